@@ -1,0 +1,59 @@
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <string>
+#include <string_view>
+
+#include "console/console.hpp"
+
+namespace velorin::console {
+
+// The contents of the 80x25 text screen with its cursor: what a PC console
+// shows. Both consoles keep one, so they agree on wrapping and scrolling, and
+// the terminal can redraw exactly what was there.
+class ScreenModel {
+ public:
+  ScreenModel() { clear(); }
+
+  void clear();
+  void moveCursor(int row, int column);
+  void showCursor(bool visible) { cursorVisible_ = visible; }
+  // Characters at the cursor; past column 80 the text goes on in the next row.
+  void write(std::string_view text);
+  void put(char32_t c);
+  // Column 1 of the next row; on row 25 everything scrolls up one row.
+  void newLine();
+
+  [[nodiscard]] char32_t at(int row, int column) const { return cells_[index(row, column)]; }
+  [[nodiscard]] int cursorRow() const noexcept { return row_; }
+  [[nodiscard]] int cursorColumn() const noexcept { return column_ > kColumns ? kColumns : column_; }
+  [[nodiscard]] bool cursorVisible() const noexcept { return cursorVisible_; }
+
+  // Row r as UTF-8, exactly 80 characters.
+  [[nodiscard]] std::string rowText(int row) const;
+  // The whole screen: 25 rows of 80 characters, each ended by "\n".
+  [[nodiscard]] std::string toString() const;
+
+  // Rows changed since the last takeDirtyRows (bit r-1 for row r).
+  [[nodiscard]] std::bitset<kRows> takeDirtyRows() {
+    auto rows = dirty_;
+    dirty_.reset();
+    return rows;
+  }
+  void markAllDirty() { dirty_.set(); }
+
+ private:
+  static std::size_t index(int row, int column) {
+    return static_cast<std::size_t>((row - 1) * kColumns + (column - 1));
+  }
+  void scrollUp();
+
+  std::array<char32_t, kRows * kColumns> cells_{};
+  int row_ = 1;
+  int column_ = 1;
+  bool cursorVisible_ = true;
+  std::bitset<kRows> dirty_;
+};
+
+}  // namespace velorin::console

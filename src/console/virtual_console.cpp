@@ -1,0 +1,43 @@
+#include "console/virtual_console.hpp"
+
+#include "console/line_editor.hpp"
+
+namespace velorin::console {
+
+Key VirtualConsole::takeKey() {
+  if (keys_.empty()) {
+    throw SessionEnd(1, "velorin: the scripted keys ran out");
+  }
+  Key key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+std::string VirtualConsole::readLine() {
+  if (observer_) observer_(*this);
+  LineEditor editor(screen_);
+  while (!editor.handle(takeKey())) {
+  }
+  return editor.text();
+}
+
+std::optional<Key> VirtualConsole::pollKey() {
+  if (keys_.empty()) return std::nullopt;
+  return takeKey();
+}
+
+Key VirtualConsole::waitKey() {
+  if (observer_) observer_(*this);
+  return takeKey();
+}
+
+void VirtualConsole::typeText(std::string_view text) {
+  for (char32_t c : decodeUtf8(text)) type(keys::character(c));
+}
+
+void VirtualConsole::typeLine(std::string_view text) {
+  typeText(text);
+  type(keys::kEnter);
+}
+
+}  // namespace velorin::console

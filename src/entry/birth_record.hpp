@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+namespace velorin::entry {
+
+inline constexpr int kPlacidus = 1;
+inline constexpr int kKoch = 2;
+inline constexpr int kEqualHouses = 3;
+
+inline constexpr int kScreenMode = 3;
+inline constexpr int kPrintMode = 4;
+
+// The answers of the entry form: the texts as later echoed in the report and
+// the numbers converted from them.
+struct BirthRecord {
+  std::string nameText;            // as typed; "-" for an empty answer
+  std::string dateText;            // as typed, 8 to 10 characters, two "."
+  std::string timeText;            // as typed; "12.00" for an empty answer
+  std::string timeZoneText;        // as typed; "3" for an empty answer
+  std::string daylightSavingText;  // as typed; "-" when its value is 0
+  std::string placeText;           // as typed; "-" for an empty answer
+  std::string longitudeEastText;   // as typed, or "5.00"
+  std::string latitudeNorthText;   // as typed, or "52.00"
+
+  double day = 0;                  // 1 to 31, within the month's length
+  double month = 0;                // 1 to 12
+  double year = 0;                 // 1800 to 2099
+  double localTimeHours = 0;       // decimal hours, 0 <= value < 24
+  double timeZoneHours = 0;        // east of Greenwich, decimal hours, -12 to 12
+  double daylightSavingHours = 0;  // 0, 0.5, 1, 1.5 or 2
+  double longitudeEast = 0;        // decimal degrees, east positive, -180 to 180
+  double latitudeNorth = 0;        // radians, north positive, at most 67 degrees either way
+  int houseSystem = 0;             // kPlacidus, kKoch or kEqualHouses
+  int outputMode = 0;              // kScreenMode or kPrintMode (4 is print, anything else screen)
+};
+
+}  // namespace velorin::entry

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <array>
+
+#include "report/fixed_string.hpp"
+#include "report/text.hpp"
+
+namespace velorin::ephemeris {
+
+// The position of a body in the body table; every per-body value uses it.
+enum BodyIndex : int {
+  kSun = 1,
+  kMoon = 2,
+  kLunarNode = 3,
+  kAscendant = 4,
+  kPars = 5,
+  kMercury = 6,
+  kVenus = 7,
+  kMars = 8,
+  kJupiter = 9,
+  kSaturn = 10,
+  kUranus = 11,
+  kNeptune = 12,
+  kPluto = 13,
+};
+
+// Slots 1 to 13 by BodyIndex; slot 0 is unused and slot 14 is the room the
+// aspect search may use.
+inline constexpr int kSlotCount = 15;
+
+using Longitudes = std::array<double, kSlotCount>;
+
+struct BodySlots {
+  Longitudes longitude{};                                  // degrees, 0 <= value < 360
+  std::array<double, kSlotCount> latitude{};               // degrees (Sun, planets)
+  std::array<report::AngleLongText, kSlotCount> longitudeText{};  // 18 characters
+  std::array<report::AngleShortText, kSlotCount> latitudeText{};  // 6 characters ("-01.30")
+  std::array<report::FixedString<6>, kSlotCount> retroText{};     // "retro" or 5 blanks
+};
+
+// Kept from the Sun's call to the planets' call of one cycle.
+struct EarthState {
+  std::array<double, 3> position{};     // the Earth's heliocentric X, Y, Z
+  std::array<double, 3> sunVelocity{};  // the Earth's velocity reversed, units per day
+};
+
+// The numeric items of the reference data, taken front to back.
+class RealStream {
+ public:
+  virtual ~RealStream() = default;
+  virtual double nextReal() = 0;
+};
+
+}  // namespace velorin::ephemeris

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <array>
+
+#include "report/text.hpp"
+
+namespace velorin::houses {
+
+enum class HouseSystem : int { placidus = 1, koch = 2, equal = 3 };
+
+// Sidereal time, Midheaven and Ascendant of the birth instant and place.
+struct Angles {
+  double siderealTime = 0;  // radians, 0 <= value < 2 pi: right ascension of the meridian
+  double midheaven = 0;     // degrees, 0 <= value < 360
+  double ascendant = 0;     // degrees, 0 <= value < 360
+};
+
+// The twelve cusps of the chosen system. Slot 13 repeats cusp 1 for the
+// house placement; slot 0 is unused.
+struct Cusps {
+  std::array<double, 14> cusp{};                       // degrees, 0 <= value < 360
+  std::array<report::AngleLongText, 13> cuspText{};    // sign-mode texts, 18 characters
+  // The quadrant system has no value at this latitude; the cusps are
+  // Porphyry cusps instead.
+  bool porphyryFallback = false;
+};
+
+}  // namespace velorin::houses

@@ -1,0 +1,31 @@
+#pragma once
+
+// Calendar and time scale: the one time argument of every astronomical
+// computation, derived from the confirmed birth data.
+namespace velorin::timescale {
+
+// The converted birth date and times of the form (reads only these).
+struct BirthInstant {
+  double day = 0;                  // 1 to 31
+  double month = 0;                // 1 to 12
+  double year = 0;                 // 1800 to 2099
+  double localTimeHours = 0;       // decimal hours, 0 <= value < 24
+  double timeZoneHours = 0;        // east of Greenwich, -12 to 12
+  double daylightSavingHours = 0;  // 0, 0.5, 1, 1.5 or 2
+};
+
+struct TimeScale {
+  double dayNumber = 0;      // Julian Day Number of the date as entered (an integer value)
+  double universalTime = 0;  // hours; may lie below 0 or at or above 24
+  double centuries = 0;      // Julian centuries from JD 2415020.0 to the birth instant
+  double obliquity = 0;      // obliquity of the ecliptic, radians
+};
+
+// Obliquity rate in degrees per century, held in single precision.
+inline constexpr double kObliquityRate = static_cast<double>(0.0130125f);
+
+// Day number, universal time, centuries and obliquity of the birth instant.
+// The date is never shifted: universalTime carries any crossing of midnight.
+[[nodiscard]] TimeScale computeTimeScale(const BirthInstant& birth) noexcept;
+
+}  // namespace velorin::timescale
