@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "console/console.hpp"
+#include "console/printer.hpp"
+
+namespace velorin::control {
+
+// The texts fixed when the program is built.
+struct Settings {
+  std::string dedication;  // the name after "For " in the form's title row
+  std::string notice;      // the notice line at the foot of the printed report
+};
+
+// Runs horoscope cycles until the user declines another one; returns the exit
+// status (0). A printer fault propagates as console::PrinterFault, the end of
+// the session (signal, closed terminal) as console::SessionEnd.
+int runProgram(console::Console& console, console::Printer& printer, const Settings& settings);
+
+}  // namespace velorin::control
