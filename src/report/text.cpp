@@ -1,0 +1,221 @@
+#include "report/text.hpp"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "timescale/angle_math.hpp"
+
+namespace velorin::report {
+namespace {
+
+// Significant digits a value keeps: single 7, double 16.
+constexpr int kSingleDigits = 7;
+constexpr int kDoubleDigits = 16;
+
+// Digits of the exact decimal expansion taken before the first rounding; far
+// more than the 17th digit that decides it.
+constexpr int kExpansionDigits = 41;
+
+// Tolerance of one twentieth of a minute, 0.05 held in single precision.
+constexpr double kMinuteTolerance = static_cast<double>(0.05f);
+
+constexpr std::size_t kSignNameWidth = 12;
+
+// A magnitude as the digit string D (most significant first) and the power of
+// ten of its first digit: magnitude = 0.D x 10^(firstPower + 1).
+struct DecimalDigits {
+  std::array<char, kExpansionDigits> digits{};
+  int count = 0;
+  int firstPower = 0;
+};
+
+// The decimal expansion of a finite positive magnitude to kExpansionDigits
+// digits, correctly rounded from the exact value. Only digits and the exponent
+// are read from the formatted text, so the locale's decimal point never matters.
+DecimalDigits expandMagnitude(double magnitude) noexcept {
+  std::array<char, 80> buffer{};
+  std::snprintf(buffer.data(), buffer.size(), "%.40e", magnitude);
+  DecimalDigits out;
+  std::size_t pos = 0;
+  for (; pos < buffer.size() && buffer[pos] != '\0' && buffer[pos] != 'e'; ++pos) {
+    const char c = buffer[pos];
+    if (c >= '0' && c <= '9' && out.count < kExpansionDigits)
+      out.digits[static_cast<std::size_t>(out.count++)] = c;
+  }
+  int exponent = 0;
+  bool negative = false;
+  if (pos < buffer.size() && buffer[pos] == 'e') {
+    ++pos;
+    if (buffer[pos] == '-' || buffer[pos] == '+') negative = buffer[pos++] == '-';
+    for (; pos < buffer.size() && buffer[pos] >= '0' && buffer[pos] <= '9'; ++pos) {
+      exponent = exponent * 10 + (buffer[pos] - '0');
+    }
+  }
+  out.firstPower = negative ? -exponent : exponent;
+  return out;
+}
+
+// Rounds half up to `keep` significant digits; a carry out of the first digit
+// makes the string "1" and raises the power.
+void roundHalfUp(DecimalDigits& value, int keep) noexcept {
+  if (value.count <= keep) return;
+  const bool up = value.digits[static_cast<std::size_t>(keep)] >= '5';
+  value.count = keep;
+  if (!up) return;
+  int i = keep - 1;
+  for (; i >= 0; --i) {
+    char& d = value.digits[static_cast<std::size_t>(i)];
+    if (d == '9') {
+      d = '0';
+    } else {
+      ++d;
+      break;
+    }
+  }
+  if (i < 0) {
+    value.digits[0] = '1';
+    value.count = 1;
+    ++value.firstPower;
+  }
+}
+
+void dropTrailingZeros(DecimalDigits& value) noexcept {
+  while (value.count > 1 && value.digits[static_cast<std::size_t>(value.count - 1)] == '0')
+    --value.count;
+}
+
+void appendUnsigned(NumberText& text, int value, int minDigits) noexcept {
+  std::array<char, 12> reversed{};
+  int n = 0;
+  do {
+    reversed[static_cast<std::size_t>(n++)] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  while (n < minDigits) reversed[static_cast<std::size_t>(n++)] = '0';
+  while (n > 0) text += reversed[static_cast<std::size_t>(--n)];
+}
+
+NumberText formatNumber(double value, int precision) noexcept {
+  if (value == 0.0) return NumberText(" 0");
+  NumberText text;
+  text += std::signbit(value) ? '-' : ' ';
+  const double magnitude = std::fabs(value);
+  if (std::isnan(value)) return text.append("NaN");
+  if (std::isinf(value)) return text.append("Inf");
+
+  DecimalDigits d = expandMagnitude(magnitude);
+  roundHalfUp(d, kDoubleDigits);
+  if (precision == kSingleDigits) roundHalfUp(d, kSingleDigits);
+  dropTrailingZeros(d);
+
+  const int n = d.count;
+  const int e = d.firstPower - n + 1;  // magnitude = D x 10^e
+  const std::string_view digits(d.digits.data(), static_cast<std::size_t>(n));
+  if (std::abs(e) > precision || e + n > precision) {
+    text += digits[0];
+    if (n > 1) text.append(".").append(digits.substr(1));
+    text += precision == kSingleDigits ? 'E' : 'D';
+    const int power = e + n - 1;
+    text += power < 0 ? '-' : '+';
+    appendUnsigned(text, std::abs(power), 2);
+    return text;
+  }
+  const int k = e + n;  // digits before the decimal point
+  if (k <= 0) {
+    text.append(".").append(static_cast<std::size_t>(-k), '0').append(digits);
+  } else if (k >= n) {
+    text.append(digits).append(static_cast<std::size_t>(k - n), '0');
+  } else {
+    const auto split = static_cast<std::size_t>(k);
+    text.append(digits.substr(0, split)).append(".").append(digits.substr(split));
+  }
+  return text;
+}
+
+// A whole number held in a double as an int for the two-digit field; values
+// outside any field (and NaN) never reach a conversion that could overflow.
+int wholeToInt(double whole) noexcept {
+  if (!(whole > -1e9)) return whole < 0.0 ? -1000000000 : 0;  // NaN counts as 0
+  if (whole > 1e9) return 1000000000;
+  return static_cast<int>(whole);
+}
+
+}  // namespace
+
+NumberText numberToText(double value) noexcept { return formatNumber(value, kDoubleDigits); }
+
+NumberText numberToText(float value) noexcept {
+  return formatNumber(static_cast<double>(value), kSingleDigits);
+}
+
+TwoDigits twoDigitField(int k) noexcept {
+  const NumberText number = numberToText(static_cast<double>(k));
+  const std::string_view text = number.view();
+  TwoDigits field;
+  if (k < 10) {
+    field += '0';
+    field += text.back();
+  } else {
+    field.assign(text.substr(text.size() - 2));
+  }
+  return field;
+}
+
+AngleTexts angleToText(double degrees, AngleMode mode, const SignTable& signs) noexcept {
+  double a = std::fabs(degrees);
+  // A longitude that rounding lifted to a whole turn (or anything beyond the
+  // signs) shows as the start of the first sign.
+  if (mode == AngleMode::sign && !(a < 360.0)) a = 0.0;
+  const double whole = std::floor(a);
+  const double signSteps = std::floor(whole / 30.0);
+  const double withinSign = std::floor(timescale::roundTo2((whole / 30.0 - signSteps) * 30.0));
+  int minutes = wholeToInt(std::floor((a - whole) * 60.0 + kMinuteTolerance));
+  // The tolerance never shows 60 minutes: the text keeps its degrees and sign.
+  if (minutes > 59) minutes = 59;
+
+  const TwoDigits degreeField = twoDigitField(wholeToInt(withinSign));
+  const TwoDigits minuteField = twoDigitField(minutes);
+
+  AngleTexts texts;
+  texts.shortText += degrees < 0.0 ? '-' : ' ';
+  texts.shortText.append(degreeField).append(".").append(minuteField);
+
+  if (mode == AngleMode::plain) {
+    FixedString<32> padded("  ");
+    padded.append(numberToText(whole));
+    const std::string_view p = padded.view();
+    texts.longText.append(p.substr(p.size() - 3)).append(".").append(minuteField).append("  ");
+    return texts;
+  }
+  const auto signIndex = static_cast<std::size_t>(wholeToInt(signSteps) + 1);
+  FixedString<kSignNameWidth> signText(signs[signIndex].view());
+  signText.append(kSignNameWidth - signText.size(), ' ');
+  texts.longText.append(degreeField).append(".").append(minuteField).append(" ").append(signText);
+  return texts;
+}
+
+TimeText hoursToText(double hours) noexcept {
+  int h = wholeToInt(std::floor(hours));
+  int m = wholeToInt(std::floor((hours - std::floor(hours)) * 60.0 + 0.5));
+  // Rounded minutes of 60 belong to the next hour.
+  if (m >= 60) {
+    m = 0;
+    ++h;
+  }
+  TimeText text;
+  text.append(twoDigitField(h)).append(".").append(twoDigitField(m));
+  return text;
+}
+
+TimeText radToHoursText(double radians) noexcept {
+  return hoursToText(radians * 180.0 / (timescale::kPi * 15.0));
+}
+
+TimeText clockTimeText(double hours) noexcept {
+  const TimeText text = hoursToText(timescale::reduceModulo(hours, 24.0));
+  return text == std::string_view("24.00") ? TimeText("00.00") : text;
+}
+
+}  // namespace velorin::report

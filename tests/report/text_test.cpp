@@ -1,0 +1,249 @@
+#include "report/text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace velorin::report {
+namespace {
+
+SignTable standardSigns() {
+  SignTable signs{};
+  const char* const kNames[] = {"Aries",       "Taurus",    "Gemini",   "Cancer",
+                                "Leo",         "Virgo",     "Libra",    "Scorpio",
+                                "Sagittarius", "Capricorn", "Aquarius", "Pisces"};
+  for (std::size_t i = 0; i < 12; ++i) signs[i + 1].assign(kNames[i]);
+  return signs;
+}
+
+TEST(NumberToText, SinglePrecision) {
+  const struct {
+    float value;
+    const char* text;
+  } kCases[] = {
+      // the examples of the number rule
+      {5.0f, " 5"},
+      {-2.0f, "-2"},
+      {29.0f, " 29"},
+      {12.34f, " 12.34"},
+      {0.45f, " .45"},
+      {123.3f, " 123.3"},
+      {1234567.0f, " 1234567"},
+      {12345678.0f, " 1.234568E+07"},
+      {1e7f, " 1E+07"},
+      {1e-7f, " .0000001"},
+      {1.5e-7f, " 1.5E-07"},
+      {0.3f, " .3"},
+      // the switch to the exponent form at seven digits
+      {1e6f, " 1000000"},
+      {9999999.0f, " 9999999"},
+      {1.2e-7f, " 1.2E-07"},
+      {1e-8f, " 1E-08"},
+      {2.5e-5f, " .000025"},
+      // halves round up, also where the nearest even digit is below
+      {1234567.5f, " 1234568"},
+      {1234568.5f, " 1234569"},
+      {-1234568.5f, "-1234569"},
+      // carries: 9999999.5 is the single 10^7; 0.99999995 is the single just below 1
+      {9999999.5f, " 1E+07"},
+      {0.99999995f, " .9999999"},
+      {19.999998f, " 20"},
+      // zeros of either sign, the extremes of the format
+      {0.0f, " 0"},
+      {-0.0f, " 0"},
+      {std::numeric_limits<float>::denorm_min(), " 1.401298E-45"},
+      {std::numeric_limits<float>::min(), " 1.175494E-38"},
+      {std::numeric_limits<float>::max(), " 3.402823E+38"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(std::string(numberToText(c.value).view()), c.text);
+  }
+}
+
+TEST(NumberToText, DoublePrecision) {
+  const struct {
+    double value;
+    const char* text;
+  } kCases[] = {
+      {5.0, " 5"},
+      {-2.0, "-2"},
+      {29.0, " 29"},
+      {1.0 / 3.0, " .3333333333333333"},
+      {1e16, " 1D+16"},
+      // the switch at sixteen digits
+      {1e15, " 1000000000000000"},
+      {9999999999999998.0, " 9999999999999998"},
+      {1e-16, " .0000000000000001"},
+      {1.5e-16, " 1.5D-16"},
+      {1e-17, " 1D-17"},
+      {12345678901234567890.0, " 1.234567890123457D+19"},
+      // three exponent digits from 100 on
+      {1e100, " 1D+100"},
+      {1e-100, " 1D-100"},
+      // half up at the seventeenth digit (1234567890123456.5 is exact)
+      {1234567890123456.5, " 1234567890123457"},
+      {2.9999999999999996, " 3"},
+      {0.1 + 0.2, " .3"},
+      {-0.000123, "-.000123"},
+      {0.0, " 0"},
+      {-0.0, " 0"},
+      {std::numeric_limits<double>::denorm_min(), " 4.940656458412465D-324"},
+      {std::numeric_limits<double>::max(), " 1.797693134862316D+308"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(std::string(numberToText(c.value).view()), c.text);
+  }
+}
+
+TEST(NumberToText, SingleAndDoubleOfTheSameValueDiffer) {
+  // The precision of the caller's variable decides the digits and the letter.
+  EXPECT_EQ(std::string(numberToText(0.1f).view()), " .1");
+  EXPECT_EQ(std::string(numberToText(static_cast<double>(0.1f)).view()), " .1000000014901161");
+  EXPECT_EQ(std::string(numberToText(1e8f).view()), " 1E+08");
+  EXPECT_EQ(std::string(numberToText(1e8).view()), " 100000000");
+}
+
+TEST(NumberToText, NonFiniteValuesAreVisible) {
+  EXPECT_EQ(std::string(numberToText(std::numeric_limits<double>::quiet_NaN()).view()), " NaN");
+  EXPECT_EQ(std::string(numberToText(-std::numeric_limits<float>::infinity()).view()), "-Inf");
+}
+
+TEST(TwoDigitField, ZeroToNinetyNine) {
+  const struct {
+    int k;
+    const char* text;
+  } kCases[] = {{0, "00"}, {5, "05"}, {9, "09"}, {10, "10"}, {59, "59"}, {99, "99"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.k);
+    EXPECT_EQ(std::string(twoDigitField(c.k).view()), c.text);
+  }
+}
+
+struct AngleCase {
+  double degrees;
+  const char* longText;
+  const char* shortText;
+};
+
+void expectAngles(const AngleCase* begin, const AngleCase* end, AngleMode mode) {
+  const SignTable signs = standardSigns();
+  for (const AngleCase* c = begin; c != end; ++c) {
+    SCOPED_TRACE(c->degrees);
+    const AngleTexts texts = angleToText(c->degrees, mode, signs);
+    EXPECT_EQ(std::string(texts.longText.view()), c->longText);
+    EXPECT_EQ(std::string(texts.shortText.view()), c->shortText);
+  }
+}
+
+TEST(AngleToText, SignMode) {
+  const AngleCase kCases[] = {
+      {0.0, "00.00 Aries       ", " 00.00"},
+      {29.999, "29.59 Aries       ", " 29.59"},
+      {30.0, "00.00 Taurus      ", " 00.00"},
+      {45.5, "15.30 Taurus      ", " 15.30"},
+      {90.25, "00.15 Cancer      ", " 00.15"},
+      {250.75, "10.45 Sagittarius ", " 10.45"},
+      {359.5, "29.30 Pisces      ", " 29.30"},
+      {359.9999, "29.59 Pisces      ", " 29.59"},
+      // the tolerance: 10.2 lies just below its decimal value
+      {10.2, "10.12 Aries       ", " 10.12"},
+      {10.983, "10.59 Aries       ", " 10.59"},  // 58.98 minutes lie within 1/20 of 59
+      // minutes that would come out as 60 stay in their degree and sign
+      {12.999999999, "12.59 Aries       ", " 12.59"},
+      {29.99999, "29.59 Aries       ", " 29.59"},
+      {59.9999, "29.59 Taurus      ", " 29.59"},
+      // a whole turn from rounding is the start of the first sign
+      {360.0, "00.00 Aries       ", " 00.00"},
+      // negative values: the sign goes into the short text only
+      {-1.5, "01.30 Aries       ", "-01.30"},
+      {-0.001, "00.00 Aries       ", "-00.00"},
+      {-17.25, "17.15 Aries       ", "-17.15"},
+      {-0.0, "00.00 Aries       ", " 00.00"},
+  };
+  expectAngles(std::begin(kCases), std::end(kCases), AngleMode::sign);
+}
+
+TEST(AngleToText, PlainMode) {
+  const AngleCase kCases[] = {
+      {90.25, " 90.15  ", " 00.15"}, {5.5, "  5.30  ", " 05.30"},
+      {180.0, "180.00  ", " 00.00"}, {0.4, "  0.24  ", " 00.24"},
+      {0.0, "  0.00  ", " 00.00"},   {179.99999, "179.59  ", " 29.59"},
+      {-5.5, "  5.30  ", "-05.30"},  {10.2, " 10.12  ", " 10.12"},
+  };
+  expectAngles(std::begin(kCases), std::end(kCases), AngleMode::plain);
+}
+
+TEST(AngleToText, SignNamesArePaddedAndCutToTwelve) {
+  SignTable signs = standardSigns();
+  signs[1].assign("ABCDEFGHIJKLMNOP");
+  signs[2].clear();
+  EXPECT_EQ(std::string(angleToText(1.0, AngleMode::sign, signs).longText.view()),
+            "01.00 ABCDEFGHIJKL");
+  EXPECT_EQ(std::string(angleToText(31.0, AngleMode::sign, signs).longText.view()),
+            "01.00             ");
+}
+
+TEST(AngleToText, NonFiniteValuesGiveWellFormedTexts) {
+  const SignTable signs = standardSigns();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(std::string(angleToText(nan, AngleMode::sign, signs).longText.view()),
+            "00.00 Aries       ");
+  EXPECT_EQ(std::string(angleToText(inf, AngleMode::sign, signs).longText.view()),
+            "00.00 Aries       ");
+  EXPECT_EQ(angleToText(nan, AngleMode::plain, signs).longText.size(), 8u);
+}
+
+TEST(HoursToText, MinutesRoundHalfUpAndCarry) {
+  const struct {
+    double hours;
+    const char* text;
+  } kCases[] = {
+      // clang-format off
+      {14.5, "14.30"},
+      {5.0 + 5.0 / 60.0, "05.05"},
+      {0.0, "00.00"},
+      {12.25, "12.15"},
+      {28.0, "28.00"},     // not reduced to a day
+      {23.99, "23.59"},
+      {23.999, "24.00"},   // 59.94 minutes round into the hour
+      {23.9999, "24.00"},
+      {9.9999, "10.00"},
+      {-1.5, "02.30"},     // the hour loses its sign; clock times avoid this
+      // clang-format on
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.hours);
+    EXPECT_EQ(std::string(hoursToText(c.hours).view()), c.text);
+  }
+}
+
+TEST(ClockTimeText, ReadsZeroToTwentyThreeFiftyNine) {
+  const struct {
+    double hours;
+    const char* text;
+  } kCases[] = {
+      {-2.0, "22.00"},  // 01.00 in zone 3
+      {-1.5, "22.30"},   {25.5, "01.30"}, {24.0, "00.00"},  {23.9999, "00.00"},
+      {-1e-20, "00.00"}, {0.0, "00.00"},  {13.75, "13.45"}, {47.99, "23.59"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.hours);
+    EXPECT_EQ(std::string(clockTimeText(c.hours).view()), c.text);
+  }
+}
+
+TEST(RadToHoursText, UsesTheSystemsPi) {
+  const double pi = 3.1415926536;
+  EXPECT_EQ(std::string(radToHoursText(pi).view()), "12.00");
+  EXPECT_EQ(std::string(radToHoursText(pi / 2.0).view()), "06.00");
+  EXPECT_EQ(std::string(radToHoursText(2.0 * pi * 13.5 / 24.0).view()), "13.30");
+  EXPECT_EQ(std::string(radToHoursText(0.0).view()), "00.00");
+}
+
+}  // namespace
+}  // namespace velorin::report
