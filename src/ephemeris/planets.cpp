@@ -1,0 +1,182 @@
+#include "ephemeris/planets.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "ephemeris/ephemeris_constants.hpp"
+#include "ephemeris/polar.hpp"
+#include "timescale/angle_math.hpp"
+
+namespace velorin::ephemeris {
+namespace {
+
+using timescale::kPi;
+
+// clang-format off
+// Periodic corrections of the outer planets: terms in the y and x groups (the
+// z group has one term fewer) and whether a z group is stored at all.
+struct CorrectionLayout {
+  int firstGroupTerms;
+  bool hasZGroup;
+};
+static constexpr std::array<CorrectionLayout, 5> kCorrectionLayouts = {{
+    {11, false},  // Jupiter
+    { 5, true},   // Saturn
+    { 4, true},   // Uranus
+    { 4, true},   // Neptune
+    { 4, true},   // Pluto
+}};
+// clang-format on
+
+// The orientation of the current body's orbit, radians.
+struct Orbit {
+  double perihelion = 0;  // argument of perihelion
+  double node = 0;        // longitude of the ascending node
+  float inclination = 0;  // held in single precision
+};
+
+struct Vector3 {
+  double x = 0;
+  double y = 0;
+  double z = 0;
+};
+
+// The next polynomial c0 + c1 T + c2 T^2 of the stream, degrees to radians.
+double readElement(RealStream& stream, double t) {
+  const double c0 = stream.nextReal();
+  const double c1 = stream.nextReal();
+  const double c2 = stream.nextReal();
+  return ((c1 * t + c0) + c2 * t * t) * kPi / 180.0;
+}
+
+// A vector of the orbital plane (x towards the perihelion) turned into
+// heliocentric ecliptic coordinates.
+Vector3 orbitToEcliptic(double x, double y, const Orbit& orbit) noexcept {
+  const Polar inPlane = toPolar(x, y);
+  const Rectangular fromNode = toRectangular(inPlane.r, inPlane.theta + orbit.perihelion);
+  const Polar across = toPolar(fromNode.y, 0.0);
+  const Rectangular tilted =
+      toRectangular(across.r, across.theta + static_cast<double>(orbit.inclination));
+  const Polar inEcliptic = toPolar(fromNode.x, tilted.x);
+  double theta = inEcliptic.theta + orbit.node;
+  if (theta < 0.0) theta += 2.0 * kPi;
+  const Rectangular out = toRectangular(inEcliptic.r, theta);
+  return {out.x, out.y, tilted.y};
+}
+
+// One correction group: a polynomial plus `terms` cosine terms, distance units.
+double readCorrectionGroup(RealStream& stream, double t, int terms) {
+  const double p = readElement(stream, t);
+  double s = 0.0;
+  for (int n = 0; n < terms; ++n) {
+    const double amplitude = stream.nextReal();
+    const double rate = stream.nextReal();   // degrees per century
+    const double phase = stream.nextReal();  // degrees
+    s += std::cos((rate * t + phase) * kPi / 180.0) * kPi * amplitude / 180.0;
+  }
+  return (p + s) * 180.0 / kPi;
+}
+
+// The x, y and z corrections of outer planet b; the stream stores y, x, z.
+Vector3 readCorrections(RealStream& stream, double t, int body) {
+  const CorrectionLayout& layout = kCorrectionLayouts[static_cast<std::size_t>(body - kJupiter)];
+  Vector3 c;
+  c.y = readCorrectionGroup(stream, t, layout.firstGroupTerms);
+  c.x = readCorrectionGroup(stream, t, layout.firstGroupTerms);
+  c.z = layout.hasZGroup ? readCorrectionGroup(stream, t, layout.firstGroupTerms - 1) : 0.0;
+  return c;
+}
+
+void computeBody(int body, double t, RealStream& stream, const report::SignTable& signs,
+                 EarthState& earth, BodySlots& bodies) {
+  const auto slot = static_cast<std::size_t>(body);
+
+  // mean anomaly, eccentricity and Kepler's equation
+  const double meanAnomaly = timescale::reduceModulo(readElement(stream, t), 2.0 * kPi);
+  const double e = timescale::radToDeg(readElement(stream, t));
+  double eccentricAnomaly = meanAnomaly;
+  for (int n = 0; n < kKeplerIterations; ++n) {
+    eccentricAnomaly = e * std::sin(eccentricAnomaly) + meanAnomaly;
+  }
+  const double a = stream.nextReal();  // semi-major axis
+
+  // velocity in the orbital plane, distance units per day
+  const double anomalyRate =
+      kMeanMotionPerDay / ((1.0 - e * std::cos(eccentricAnomaly)) * std::pow(a, 1.5));
+  const double vx = -(a * anomalyRate) * std::sin(eccentricAnomaly);
+  const double vy = std::pow(1.0 - e * e, 0.5) * std::cos(eccentricAnomaly) * a * anomalyRate;
+
+  Orbit orbit;
+  orbit.perihelion = readElement(stream, t);
+  orbit.node = readElement(stream, t);
+  orbit.inclination = static_cast<float>(readElement(stream, t));
+
+  const Vector3 velocity = orbitToEcliptic(vx, vy, orbit);
+  double gx = 0.0;
+  double gy = 0.0;
+  if (body == kSun) {
+    earth.sunVelocity = {-velocity.x, -velocity.y, -velocity.z};
+  } else {
+    gx = velocity.x + earth.sunVelocity[0];
+    gy = velocity.y + earth.sunVelocity[1];
+  }
+
+  // heliocentric position
+  const double x = (std::cos(eccentricAnomaly) - e) * a;
+  const double y = std::sin(eccentricAnomaly) * std::pow(1.0 - e * e, 0.5) * a;
+  Vector3 p = orbitToEcliptic(x, y, orbit);
+  if (body >= kJupiter) {
+    const Vector3 c = readCorrections(stream, t, body);
+    p.x += c.x;
+    p.y += c.y;
+    p.z += c.z;
+  }
+
+  // motion in longitude, radians per day
+  double dailyMotion = 0.0;
+  if (body == kSun) {
+    earth.position = {p.x, p.y, p.z};
+    dailyMotion = (p.x * velocity.y - p.y * velocity.x) / (p.x * p.x + p.y * p.y);
+  } else {
+    p.x -= earth.position[0];
+    p.y -= earth.position[1];
+    p.z -= earth.position[2];
+    dailyMotion = (p.x * gy - p.y * gx) / (p.x * p.x + p.y * p.y);
+  }
+  // the shift of the body during the light time, degrees
+  const double motionCorrection = std::pow(p.x * p.x + p.y * p.y + p.z * p.z, 0.5) *
+                                  kLightDaysPerUnit * dailyMotion * 180.0 / kPi;
+  bodies.retroText[slot].assign(dailyMotion < 0.0 ? "retro" : "     ");
+
+  const Polar inEcliptic = toPolar(p.x, p.y);
+  double longitude = inEcliptic.theta * 180.0 / kPi + motionCorrection;
+  if (body == kSun) {
+    // the Sun stands opposite the Earth's heliocentric direction
+    longitude = longitude + 180.0 - 360.0 * std::floor((longitude + 180.0) / 360.0);
+  }
+  longitude = longitude - 360.0 * std::floor(longitude / 360.0);
+
+  double latitudeAngle = toPolar(inEcliptic.r, p.z).theta;
+  if (latitudeAngle > kSouthernLatitudeFrom) latitudeAngle -= 2.0 * kPi;
+  const double latitude = latitudeAngle * 180.0 / kPi;
+
+  bodies.longitude[slot] = longitude;
+  bodies.latitude[slot] = latitude;
+  bodies.longitudeText[slot] = angleToText(longitude, report::AngleMode::sign, signs).longText;
+  bodies.latitudeText[slot] = angleToText(latitude, report::AngleMode::sign, signs).shortText;
+}
+
+}  // namespace
+
+void computeBodies(int firstBody, int lastBody, double centuries, RealStream& stream,
+                   const report::SignTable& signs, EarthState& earth, BodySlots& bodies) {
+  for (int body = std::max(firstBody, static_cast<int>(kSun));
+       body <= std::min(lastBody, static_cast<int>(kPluto)); ++body) {
+    // the Moon, the node, the Ascendant and the Pars have no element blocks
+    if (body > kSun && body < kMercury) continue;
+    computeBody(body, centuries, stream, signs, earth, bodies);
+  }
+}
+
+}  // namespace velorin::ephemeris

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ephemeris/body_slots.hpp"
+#include "report/text.hpp"
+
+namespace velorin::ephemeris {
+
+// The Sun and the planets Mercury to Pluto from Keplerian elements that are
+// quadratic in `centuries` (Julian centuries from JD 2415020.0), with the
+// periodic corrections of Jupiter to Pluto.
+//
+// For each BodyIndex b from firstBody to lastBody in increasing order, takes
+// b's 16 element values (and for b >= 9 its correction groups) from `stream`
+// and writes, in `bodies`:
+//   longitude[b]      geocentric ecliptic longitude, degrees, 0 <= value < 360
+//   latitude[b]       geocentric ecliptic latitude, degrees
+//   longitudeText[b]  the sign-mode long text of the longitude
+//   latitudeText[b]   the short text of the latitude
+//   retroText[b]      "retro" when the body moves backwards, else 5 blanks
+// Body 1 (the Sun, from the Earth's orbit) also writes `earth`, which the
+// planets read: so (1, 1) comes before (6, 13) in every cycle. The Sun takes 16
+// stream values, Mercury to Pluto 377. Bodies 2 to 5 have no elements and are
+// passed over; indices outside 1 to 13 are ignored.
+void computeBodies(int firstBody, int lastBody, double centuries, RealStream& stream,
+                   const report::SignTable& signs, EarthState& earth, BodySlots& bodies);
+
+}  // namespace velorin::ephemeris

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "ephemeris/chart_rows.hpp"
+#include "ephemeris/derived_points.hpp"
+#include "ephemeris/element_values.hpp"
+#include "ephemeris/moon.hpp"
+#include "ephemeris/planets.hpp"
+#include "ephemeris/sign_names.hpp"
+#include "timescale/time_scale.hpp"
+
+// Every accepted birth date: no NaN or infinity anywhere, every text well formed,
+// and the inner planets never further from the Sun than they can be.
+namespace velorin::ephemeris {
+namespace {
+
+constexpr BodyIndex kComputed[] = {kSun,     kMoon,   kLunarNode, kMercury, kVenus, kMars,
+                                   kJupiter, kSaturn, kUranus,    kNeptune, kPluto};
+constexpr double kLargestMercuryElongation = 28.0;
+constexpr double kLargestVenusElongation = 47.5;
+
+bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int daysInMonth(int month, int year) {
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+bool isTwoDigits(std::string_view text, int below) {
+  if (text.size() != 2 || text[0] < '0' || text[0] > '9' || text[1] < '0' || text[1] > '9')
+    return false;
+  return (text[0] - '0') * 10 + (text[1] - '0') < below;
+}
+
+// "dd.mm Name        ": the degrees and sign of the longitude itself.
+bool longTextFits(std::string_view text, double longitude, const report::SignTable& signs) {
+  if (text.size() != 18 || text[2] != '.' || text[5] != ' ') return false;
+  if (!isTwoDigits(text.substr(0, 2), 30) || !isTwoDigits(text.substr(3, 2), 60)) return false;
+  const int degrees = static_cast<int>(std::floor(longitude));
+  if ((text[0] - '0') * 10 + (text[1] - '0') != degrees % 30) return false;
+  const std::string_view sign = signs[static_cast<std::size_t>(degrees / 30 + 1)].view();
+  const std::string_view named = text.substr(6);
+  return named.substr(0, sign.size()) == sign &&
+         named.find_first_not_of(' ', sign.size()) == std::string_view::npos;
+}
+
+// "-dd.mm" or " dd.mm".
+bool shortTextFits(std::string_view text) {
+  return text.size() == 6 && (text[0] == ' ' || text[0] == '-') && text[3] == '.' &&
+         isTwoDigits(text.substr(1, 2), 30) && isTwoDigits(text.substr(4, 2), 60);
+}
+
+struct Chart {
+  BodySlots bodies;
+  LunarPhase phase;
+};
+
+Chart chartAt(double centuries, const report::SignTable& signs) {
+  testing::CountingStream stream;
+  Chart c;
+  EarthState earth;
+  computeBodies(1, 1, centuries, stream, signs, earth, c.bodies);
+  computeMoon(centuries, signs, c.bodies);
+  c.phase = computeLunarPhase(c.bodies.longitude[kSun], c.bodies.longitude[kMoon]);
+  computeBodies(6, 13, centuries, stream, signs, earth, c.bodies);
+  computePars(signs, c.bodies);
+  return c;
+}
+
+TEST(RangeScan, EveryDayOfTheAcceptedYearsGivesWellFormedTexts) {
+  const report::SignTable signs = testing::standardSigns();
+  int failures = 0;
+  for (int year = 1800; year <= 2099 && failures < 10; ++year) {
+    for (int month = 1; month <= 12; ++month) {
+      for (int day = 1; day <= daysInMonth(month, year); ++day) {
+        for (double hours : {0.0, 9.5, 23.99}) {
+          timescale::BirthInstant birth;
+          birth.day = day;
+          birth.month = month;
+          birth.year = year;
+          birth.localTimeHours = hours;
+          birth.timeZoneHours = 3.0;
+          Chart c = chartAt(timescale::computeTimeScale(birth).centuries, signs);
+          // the Ascendant stands in for a real one; any longitude will do
+          bool ok = std::isfinite(c.phase.value) && c.phase.value >= 0.0f && c.phase.value < 360.0f;
+          for (BodyIndex b : kComputed) {
+            const double longitude = c.bodies.longitude[b];
+            ok = ok && std::isfinite(longitude) && longitude >= 0.0 && longitude < 360.0 &&
+                 longTextFits(c.bodies.longitudeText[b].view(), longitude, signs) &&
+                 shortTextFits(c.bodies.latitudeText[b].view());
+            if (b != kMoon && b != kLunarNode) ok = ok && std::isfinite(c.bodies.latitude[b]);
+            if (b != kLunarNode) {
+              ok = ok && (c.bodies.retroText[b] == "retro" || c.bodies.retroText[b] == "     ");
+            }
+          }
+          ok = ok &&
+               longTextFits(c.bodies.longitudeText[kPars].view(), c.bodies.longitude[kPars], signs);
+          if (!ok) {
+            ++failures;
+            ADD_FAILURE() << day << "." << month << "." << year << " " << hours << ": Sun "
+                          << c.bodies.longitudeText[kSun].view() << ", Moon "
+                          << c.bodies.longitudeText[kMoon].view();
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(failures, 0);
+}
+
+TEST(RangeScan, InnerPlanetsStayNearTheSun) {
+  const report::SignTable signs = testing::standardSigns();
+  double largestMercury = 0.0;
+  double largestVenus = 0.0;
+  // 1.1.1800 to 31.12.2099 every half day
+  for (double centuries = -1.0; centuries < 2.0; centuries += 0.5 / 36525.0) {
+    testing::CountingStream stream;
+    BodySlots bodies;
+    EarthState earth;
+    computeBodies(1, 1, centuries, stream, signs, earth, bodies);
+    computeBodies(6, 7, centuries, stream, signs, earth, bodies);
+    largestMercury =
+        std::max(largestMercury, std::fabs(testing::longitudeDifference(bodies.longitude[kMercury],
+                                                                        bodies.longitude[kSun])));
+    largestVenus = std::max(largestVenus, std::fabs(testing::longitudeDifference(
+                                              bodies.longitude[kVenus], bodies.longitude[kSun])));
+  }
+  EXPECT_LT(largestMercury, kLargestMercuryElongation);
+  EXPECT_LT(largestVenus, kLargestVenusElongation);
+  // the scan is dense enough to reach the greatest elongations
+  EXPECT_GT(largestMercury, 27.0);
+  EXPECT_GT(largestVenus, 46.0);
+}
+
+}  // namespace
+}  // namespace velorin::ephemeris

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstddef>
+
+#include "report/text.hpp"
+
+namespace velorin::ephemeris::testing {
+
+// The sign names as the reference data holds them.
+inline report::SignTable standardSigns() {
+  report::SignTable signs{};
+  const char* const kNames[] = {"Aries",       "Taurus",    "Gemini",   "Cancer",
+                                "Leo",         "Virgo",     "Libra",    "Scorpio",
+                                "Sagittarius", "Capricorn", "Aquarius", "Pisces"};
+  for (std::size_t i = 0; i < 12; ++i) signs[i + 1].assign(kNames[i]);
+  return signs;
+}
+
+}  // namespace velorin::ephemeris::testing
