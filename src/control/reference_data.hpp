@@ -1,0 +1,54 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "ephemeris/body_slots.hpp"
+#include "report/fixed_string.hpp"
+#include "report/text.hpp"
+
+// The built-in reference data: sign names, body names, aspect rows and the
+// orbital elements with their corrections, read strictly front to back.
+namespace velorin::control {
+
+// Items of the stream: 35 texts, then 393 decimal numbers.
+inline constexpr std::size_t kSignCount = 12;
+inline constexpr std::size_t kBodyCount = 13;
+inline constexpr std::size_t kAspectCount = 10;
+inline constexpr std::size_t kTextItemCount = kSignCount + kBodyCount + kAspectCount;
+inline constexpr std::size_t kRealItemCount = 393;
+inline constexpr std::size_t kItemCount = kTextItemCount + kRealItemCount;
+
+// The aspect rows, positions 1 to 10: name (12 characters), orb (1 digit),
+// exact angle (3 digits).
+using AspectTable = std::array<report::FixedString<16>, kAspectCount + 1>;
+
+// One read position over the items. Each cycle consumes exactly the stored
+// sequence and rewinds before the next: the signs at program start, the bodies
+// and aspects at the entry stage, 16 reals for the Sun and 377 for Mercury to
+// Pluto. A read past the end gives an empty text or 0 and still counts.
+class ReferenceDataStream final : public ephemeris::RealStream {
+ public:
+  // The item at the read position as stored (a number item as its decimal text).
+  std::string_view nextText();
+  // The item at the read position as the real nearest to its decimal value.
+  double nextReal() override;
+  // Back to the first item.
+  void rewindStream() noexcept;
+  // Items consumed since the last rewind.
+  [[nodiscard]] std::size_t position() const noexcept;
+
+ private:
+  std::size_t position_ = 0;
+};
+
+// The 12 sign names into positions 1 to 12.
+[[nodiscard]] report::SignTable readSignTable(ReferenceDataStream& stream);
+// The 13 body names into positions 1 to 13, each made exactly 10 characters
+// (blanks added, longer names cut).
+[[nodiscard]] report::BodyTable readBodyTable(ReferenceDataStream& stream);
+// The 10 aspect rows into positions 1 to 10.
+[[nodiscard]] AspectTable readAspectTable(ReferenceDataStream& stream);
+
+}  // namespace velorin::control

@@ -1,0 +1,140 @@
+#include "control/reference_data.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ephemeris/chart_rows.hpp"
+#include "ephemeris/element_values.hpp"
+#include "ephemeris/moon.hpp"
+#include "ephemeris/planets.hpp"
+
+namespace velorin::control {
+namespace {
+
+TEST(ReferenceDataStream, TablesComeFirstInBindingOrder) {
+  ReferenceDataStream stream;
+  const report::SignTable signs = readSignTable(stream);
+  EXPECT_EQ(stream.position(), 12u);
+  const report::BodyTable bodies = readBodyTable(stream);
+  EXPECT_EQ(stream.position(), 25u);
+  const AspectTable aspects = readAspectTable(stream);
+  EXPECT_EQ(stream.position(), 35u);
+
+  const char* const kSigns[] = {"Aries",       "Taurus",    "Gemini",   "Cancer",
+                                "Leo",         "Virgo",     "Libra",    "Scorpio",
+                                "Sagittarius", "Capricorn", "Aquarius", "Pisces"};
+  for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(signs[i + 1], kSigns[i]) << i + 1;
+
+  const char* const kBodies[] = {"Sun       ", "Moon      ", "Lunar node", "Ascendant ",
+                                 "Pars      ", "Mercury   ", "Venus     ", "Mars      ",
+                                 "Jupiter   ", "Saturn    ", "Uranus    ", "Neptune   ",
+                                 "Pluto     "};
+  for (std::size_t i = 0; i < 13; ++i) EXPECT_EQ(bodies[i + 1], kBodies[i]) << i + 1;
+
+  const char* const kAspects[] = {"conjunction 6000", "opposition  6180", "trine       5120",
+                                  "square      5090", "sextile     4060", "semisquare  2045",
+                                  "sesquiquadr 2135", "quincunx    3150", "semisextile 1030",
+                                  "quintile    2072"};
+  for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(aspects[i + 1], kAspects[i]) << i + 1;
+}
+
+TEST(ReferenceDataStream, AspectRowsYieldOrbAndAngleByPosition) {
+  ReferenceDataStream stream;
+  (void)readSignTable(stream);
+  (void)readBodyTable(stream);
+  const AspectTable aspects = readAspectTable(stream);
+  const struct {
+    std::size_t row;
+    const char* name;
+    int orb;
+    int angle;
+  } kCases[] = {{1, "conjunction ", 6, 0},
+                {4, "square      ", 5, 90},
+                {7, "sesquiquadr ", 2, 135},
+                {10, "quintile    ", 2, 72}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.row);
+    const std::string_view row = aspects[c.row].view();
+    ASSERT_EQ(row.size(), 16u);
+    EXPECT_EQ(row.substr(0, 12), c.name);
+    EXPECT_EQ(row[12] - '0', c.orb);
+    EXPECT_EQ(std::stoi(std::string(row.substr(13, 3))), c.angle);
+  }
+}
+
+TEST(ReferenceDataStream, RealsAreTheNearestValuesOfTheElementTables) {
+  ReferenceDataStream stream;
+  for (std::size_t i = 0; i < kTextItemCount; ++i) (void)stream.nextText();
+  for (std::size_t i = 0; i < kRealItemCount; ++i) {
+    EXPECT_EQ(stream.nextReal(), ephemeris::testing::kElementValues[i]) << "real item " << i + 1;
+  }
+  EXPECT_EQ(stream.position(), kItemCount);
+}
+
+TEST(ReferenceDataStream, AFullCycleEndsExactlyAtTheLastItem) {
+  ReferenceDataStream stream;
+  for (int cycle = 0; cycle < 2; ++cycle) {
+    SCOPED_TRACE(cycle);
+    const report::SignTable signs = readSignTable(stream);
+    const report::BodyTable bodies = readBodyTable(stream);
+    (void)readAspectTable(stream);
+    ASSERT_EQ(stream.position(), 35u);
+    EXPECT_EQ(bodies[1], "Sun       ");
+    EXPECT_EQ(bodies[3], "Lunar node");
+
+    ephemeris::BodySlots slots;
+    ephemeris::EarthState earth;
+    computeBodies(1, 1, 0.99, stream, signs, earth, slots);
+    EXPECT_EQ(stream.position(), 35u + 16u);
+    computeBodies(6, 13, 0.99, stream, signs, earth, slots);
+    EXPECT_EQ(stream.position(), 428u);
+    stream.rewindStream();
+    EXPECT_EQ(stream.position(), 0u);
+  }
+}
+
+TEST(ReferenceDataStream, RewindRestartsAtTheFirstItem) {
+  ReferenceDataStream stream;
+  EXPECT_EQ(stream.nextText(), "Aries");
+  EXPECT_EQ(stream.nextText(), "Taurus");
+  stream.rewindStream();
+  EXPECT_EQ(stream.nextText(), "Aries");
+  EXPECT_EQ(stream.position(), 1u);
+}
+
+TEST(ReferenceDataStream, ReadsPastTheEndAreHarmlessAndCounted) {
+  ReferenceDataStream stream;
+  for (std::size_t i = 0; i < kItemCount; ++i) (void)stream.nextText();
+  EXPECT_EQ(stream.nextText(), "");
+  EXPECT_EQ(stream.nextReal(), 0.0);
+  EXPECT_EQ(stream.position(), kItemCount + 2);
+}
+
+TEST(ReferenceDataStream, DrivesTheReferenceCharts) {
+  // The program's own stream reproduces the design's positions.
+  const auto rows = ephemeris::testing::loadChartRows();
+  ASSERT_FALSE(rows.empty());
+  ReferenceDataStream stream;
+  for (std::size_t r = 0; r < rows.size(); r += 29) {
+    const auto& row = rows[r];
+    SCOPED_TRACE(row.trace());
+    stream.rewindStream();
+    const report::SignTable signs = readSignTable(stream);
+    (void)readBodyTable(stream);
+    (void)readAspectTable(stream);
+    ephemeris::BodySlots slots;
+    ephemeris::EarthState earth;
+    const double centuries = row.number("centuries");
+    computeBodies(1, 1, centuries, stream, signs, earth, slots);
+    computeMoon(centuries, signs, slots);
+    computeBodies(6, 13, centuries, stream, signs, earth, slots);
+    EXPECT_NEAR(slots.longitude[ephemeris::kSun], row.number("lon_sun"), 1e-9);
+    EXPECT_NEAR(slots.longitude[ephemeris::kMars], row.number("lon_mars"), 1e-9);
+    EXPECT_NEAR(slots.longitude[ephemeris::kPluto], row.number("lon_pluto"), 1e-9);
+    EXPECT_NEAR(slots.latitude[ephemeris::kNeptune], row.number("lat_neptune"), 1e-9);
+  }
+}
+
+}  // namespace
+}  // namespace velorin::control
