@@ -8,6 +8,14 @@ namespace velorin::houses {
 
 enum class HouseSystem : int { placidus = 1, koch = 2, equal = 3 };
 
+// Guard of the house computations: 1.7453E-09 radians (1E-07 degree) held in
+// single precision; it replaces an exact zero in the polar conversions.
+inline constexpr double kHousesGuard = static_cast<double>(1.7453E-09f);
+
+// Quadratic term of the Greenwich sidereal time, hours per century squared,
+// held in single precision.
+inline constexpr double kSiderealRate = static_cast<double>(0.0000258f);
+
 // Sidereal time, Midheaven and Ascendant of the birth instant and place.
 struct Angles {
   double siderealTime = 0;  // radians, 0 <= value < 2 pi: right ascension of the meridian
@@ -18,8 +26,8 @@ struct Angles {
 // The twelve cusps of the chosen system. Slot 13 repeats cusp 1 for the
 // house placement; slot 0 is unused.
 struct Cusps {
-  std::array<double, 14> cusp{};                       // degrees, 0 <= value < 360
-  std::array<report::AngleLongText, 13> cuspText{};    // sign-mode texts, 18 characters
+  std::array<double, 14> cusp{};                     // degrees, 0 <= value < 360
+  std::array<report::AngleLongText, 13> cuspText{};  // sign-mode texts, 18 characters
   // The quadrant system has no value at this latitude; the cusps are
   // Porphyry cusps instead.
   bool porphyryFallback = false;

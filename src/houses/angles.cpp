@@ -1,0 +1,57 @@
+#include "houses/angles.hpp"
+
+#include <cmath>
+
+#include "ephemeris/polar.hpp"
+#include "timescale/angle_math.hpp"
+
+namespace velorin::houses {
+
+using ephemeris::toPolar;
+using ephemeris::toRectangular;
+using timescale::degToRad;
+using timescale::kPi;
+using timescale::radToDeg;
+using timescale::reduceModulo;
+
+Angles computeAngles(const timescale::TimeScale& time, double longitudeEast,
+                     double latitudeNorth) noexcept {
+  const double t = time.centuries;
+  const double epsilon = time.obliquity;
+  Angles angles;
+
+  // Greenwich sidereal time in hours; T already holds the time of day, so the
+  // universal time added once supplies the sidereal rate.
+  const double greenwichHours =
+      (2400.0513 * t + 6.6460656) + t * (t * kSiderealRate) + time.universalTime;
+  const double localDegrees = reduceModulo(greenwichHours * 15.0 + longitudeEast, 360.0);
+  angles.siderealTime = degToRad(localDegrees);
+
+  // Midheaven: tan(lambda) = tan(sidereal time) / cos(obliquity), in the
+  // quadrant of the sidereal time.
+  ephemeris::Rectangular meridian = toRectangular(1.0, angles.siderealTime, kHousesGuard);
+  meridian.x = meridian.x * std::cos(-epsilon);
+  const ephemeris::Polar mc = toPolar(meridian.x, meridian.y, kHousesGuard);
+  angles.midheaven = reduceModulo(radToDeg(mc.theta), 360.0);
+
+  // Ascendant: the rising intersection of ecliptic and horizon lies 90 degrees
+  // after the zenith's ecliptic longitude.
+  const double zenith = eclipticLongitudeOf(angles.siderealTime, latitudeNorth, epsilon);
+  angles.ascendant = reduceModulo(radToDeg(zenith + kPi / 2.0), 360.0);
+  return angles;
+}
+
+double eclipticLongitudeOf(double rightAscension, double declination, double obliquity) noexcept {
+  // cos and sin of the declination; the sine is the equatorial z
+  const ephemeris::Rectangular cs = toRectangular(1.0, declination, kHousesGuard);
+  // equatorial x and y
+  const ephemeris::Rectangular xy = toRectangular(cs.x, rightAscension, kHousesGuard);
+  // the projection on the plane perpendicular to the equinox direction
+  ephemeris::Polar yz = toPolar(xy.y, cs.y, kHousesGuard);
+  yz.theta = yz.theta - obliquity;
+  // ecliptic y and z; z, the sine of the ecliptic latitude, is not needed
+  const ephemeris::Rectangular ecliptic = toRectangular(yz.r, yz.theta, kHousesGuard);
+  return toPolar(xy.x, ecliptic.x, kHousesGuard).theta;
+}
+
+}  // namespace velorin::houses

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <optional>
+
+#include "houses/house_types.hpp"
+#include "report/text.hpp"
+
+// The twelve house cusps of the chosen system, each with its sign-mode text.
+// All longitudes are degrees in [0, 360); obliquity and latitude are radians.
+namespace velorin::houses {
+
+// The cusps of `system` from the angles of computeAngles, the obliquity and
+// the latitude north. Placidus and Koch have no value where an ecliptic point
+// never rises or sets (beyond about 66 deg 33 min): when the Placidus
+// arccosine or the Koch arcsine meets an argument outside [-1, 1], the cusps
+// are Porphyry cusps and porphyryFallback is set. The fallback takes the
+// eastern intersection of ecliptic and horizon as the Ascendant and writes it
+// back to angles.ascendant, so the caller sets longitude[4] from
+// angles.ascendant AFTER this call. Equal houses never fall back.
+// Sets cusp[1..12], cusp[13] = cusp[1] and cuspText[1..12].
+[[nodiscard]] Cusps computeCusps(HouseSystem system, Angles& angles, double obliquity,
+                                 double latitudeNorth, const report::SignTable& signs) noexcept;
+
+// Twelve 30-degree houses from the Ascendant (degrees); cusp 10 is the
+// Ascendant plus 270, not the meridian.
+[[nodiscard]] Cusps equalCusps(double ascendant, const report::SignTable& signs) noexcept;
+
+// Koch cusps from the oblique ascensions of the house circles; nothing when
+// the ascensional difference of the Midheaven degree is undefined. Near the
+// polar circle the cusps can come out of order: that is the formula's result.
+[[nodiscard]] std::optional<Cusps> kochCusps(const Angles& angles, double obliquity,
+                                             double latitudeNorth,
+                                             const report::SignTable& signs) noexcept;
+
+// Placidus cusps: the Midheaven, the Ascendant and four trisected semi-arcs;
+// nothing when a semi-arc is undefined in any iteration.
+[[nodiscard]] std::optional<Cusps> placidusCusps(const Angles& angles, double obliquity,
+                                                 double latitudeNorth,
+                                                 const report::SignTable& signs) noexcept;
+
+// One intermediate Placidus cusp, degrees in [0, 360]: startRightAscension in
+// radians, divisor 3 or 1.5 of the semi-arc, below = true for cusps 2 and 3
+// (nocturnal arc), false for 11 and 12 (diurnal arc). Exactly ten iterations,
+// no convergence test; nothing when an arccosine argument leaves [-1, 1].
+[[nodiscard]] std::optional<double> placidusPoint(double startRightAscension, double divisor,
+                                                  bool below, double siderealTime, double obliquity,
+                                                  double latitudeNorth) noexcept;
+
+// Porphyry cusps: each quadrant between Midheaven and Ascendant (degrees) in
+// three equal arcs. Expects the arc from the Midheaven forward to the
+// Ascendant to be at most 180 degrees (see easternAscendant).
+[[nodiscard]] Cusps porphyryCusps(double midheaven, double ascendant,
+                                  const report::SignTable& signs) noexcept;
+
+// The Ascendant the quadrants can rest on: the given one, or the point 180
+// degrees from it when the arc from the Midheaven forward to it exceeds 180
+// degrees (inside the polar circle the zenith rule can give the setting point).
+[[nodiscard]] double easternAscendant(double midheaven, double ascendant) noexcept;
+
+}  // namespace velorin::houses

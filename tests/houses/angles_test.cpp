@@ -1,0 +1,119 @@
+#include "houses/angles.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "houses/chart_rows.hpp"
+#include "timescale/angle_math.hpp"
+
+namespace velorin::houses {
+namespace {
+
+using reference::longitudeDifference;
+using timescale::degToRad;
+
+// Obliquity at the epoch of the time scale, radians.
+const double kEpsilon = degToRad(23.452294);
+
+// A time scale at the epoch, and the longitude east that makes the local
+// sidereal time the given number of degrees.
+timescale::TimeScale epoch() { return timescale::TimeScale{2415020.0, 0.0, 0.0, kEpsilon}; }
+double longitudeFor(double siderealDegrees) { return siderealDegrees - 6.6460656 * 15.0; }
+
+// The usual closed formulas, in full precision, for the meridian and the
+// eastern horizon.
+double closedMidheaven(double ramc, double epsilon) {
+  return std::atan2(std::sin(ramc), std::cos(ramc) * std::cos(epsilon)) * 180.0 / M_PI;
+}
+double closedAscendant(double ramc, double epsilon, double phi) {
+  return std::atan2(std::cos(ramc),
+                    -(std::sin(ramc) * std::cos(epsilon) + std::tan(phi) * std::sin(epsilon))) *
+         180.0 / M_PI;
+}
+
+TEST(Angles, ReproduceReferenceCharts) {
+  const reference::ChartTable table;
+  ASSERT_EQ(table.rows().size(), 300u);
+  for (const reference::ChartRow& row : table.rows()) {
+    SCOPED_TRACE(row.label());
+    const Angles a = computeAngles(row.timeScale(), row.longitudeEast(), row.latitudeNorth());
+    EXPECT_NEAR(a.siderealTime, row.value("siderealTime"), 1e-11);
+    EXPECT_NEAR(a.midheaven, row.value("midheaven"), 1e-9);
+    EXPECT_NEAR(a.ascendant, row.value("ascendant"), 1e-9);
+  }
+}
+
+// Sidereal time exactly 0 at latitude exactly 0: both guards replace the zeros.
+TEST(Angles, ZeroSiderealTimeAtTheEquator) {
+  const Angles a = computeAngles(epoch(), longitudeFor(0.0), 0.0);
+  EXPECT_EQ(a.siderealTime, 0.0);
+  EXPECT_NEAR(a.ascendant, 90.0, 5e-6);  // 90.00000, 0 Cancer
+  EXPECT_GE(a.midheaven, 0.0);
+  EXPECT_NEAR(a.midheaven, 0.0, 5e-6);  // 0.00000, not 359.99999
+  const double zenith = eclipticLongitudeOf(0.0, 0.0, kEpsilon);
+  EXPECT_GE(zenith, 0.0);
+  EXPECT_LT(zenith, 1e-8);
+}
+
+// An exact zero gives what a value a hair away from it gives, to printed precision.
+TEST(Angles, ExactZerosMatchTheirNeighbours) {
+  const struct {
+    double siderealDegrees, latitudeDegrees;
+  } kCases[] = {{0.0, 0.0}, {0.0, 1e-9}, {1e-9, 0.0}, {0.0, 45.0}, {120.0, 0.0}, {0.0, -60.0}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.siderealDegrees << " " << c.latitudeDegrees);
+    const Angles exact =
+        computeAngles(epoch(), longitudeFor(c.siderealDegrees), degToRad(c.latitudeDegrees));
+    const Angles near = computeAngles(epoch(), longitudeFor(c.siderealDegrees + 1e-9),
+                                      degToRad(c.latitudeDegrees + 1e-9));
+    EXPECT_NEAR(longitudeDifference(exact.midheaven, near.midheaven), 0.0, 1e-6);
+    EXPECT_NEAR(longitudeDifference(exact.ascendant, near.ascendant), 0.0, 1e-6);
+  }
+}
+
+// The zenith rule agrees with the closed formulas everywhere every ecliptic
+// point rises and sets, north and south, and stays inside one turn where the
+// zenith's longitude plus 90 degrees passes 360.
+TEST(Angles, AgreeWithClosedFormulas) {
+  for (int latitude = -66; latitude <= 66; latitude += 6) {
+    for (double st = 0.0; st < 360.0; st += 7.5) {
+      SCOPED_TRACE(testing::Message() << "latitude " << latitude << " sidereal " << st);
+      const double phi = degToRad(latitude);
+      const Angles a = computeAngles(epoch(), longitudeFor(st), phi);
+      ASSERT_GE(a.siderealTime, 0.0);
+      ASSERT_LT(a.siderealTime, 2.0 * timescale::kPi);
+      ASSERT_GE(a.ascendant, 0.0);
+      ASSERT_LT(a.ascendant, 360.0);
+      ASSERT_GE(a.midheaven, 0.0);
+      ASSERT_LT(a.midheaven, 360.0);
+      EXPECT_NEAR(longitudeDifference(a.midheaven, closedMidheaven(a.siderealTime, kEpsilon)), 0.0,
+                  1e-6);
+      EXPECT_NEAR(longitudeDifference(a.ascendant, closedAscendant(a.siderealTime, kEpsilon, phi)),
+                  0.0, 0.01);
+    }
+  }
+}
+
+// Rotating a pole and the equinox points: the ecliptic longitude of known points.
+TEST(Angles, EclipticLongitudeOfKnownPoints) {
+  const struct {
+    double rightAscension, declination, longitude;  // degrees
+  } kCases[] = {
+      {90.0, 23.452294, 90.0},     // summer solstice point
+      {270.0, -23.452294, 270.0},  // winter solstice point
+      {180.0, 0.0, 180.0},         // autumn equinox
+      {0.0, 90.0, 90.0},           // the north celestial pole lies 90 deg from the equinox
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.rightAscension << " " << c.declination);
+    const double lambda =
+        eclipticLongitudeOf(degToRad(c.rightAscension), degToRad(c.declination), kEpsilon);
+    EXPECT_GE(lambda, 0.0);
+    EXPECT_LT(lambda, 2.0 * timescale::kPi);
+    EXPECT_NEAR(longitudeDifference(timescale::radToDeg(lambda), c.longitude), 0.0, 1e-6);
+  }
+}
+
+}  // namespace
+}  // namespace velorin::houses
