@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "timescale/time_scale.hpp"
+
 namespace velorin::entry {
 
 inline constexpr int kPlacidus = 1;
@@ -34,5 +36,12 @@ struct BirthRecord {
   int houseSystem = 0;             // kPlacidus, kKoch or kEqualHouses
   int outputMode = 0;              // kScreenMode or kPrintMode (4 is print, anything else screen)
 };
+
+// The date and times of a confirmed record, as the time scale reads them.
+[[nodiscard]] inline timescale::BirthInstant birthInstant(const BirthRecord& record) noexcept {
+  return timescale::BirthInstant{record.day,           record.month,
+                                 record.year,          record.localTimeHours,
+                                 record.timeZoneHours, record.daylightSavingHours};
+}
 
 }  // namespace velorin::entry

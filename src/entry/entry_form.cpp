@@ -1,0 +1,216 @@
+#include "entry/entry_form.hpp"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "entry/fields.hpp"
+
+namespace velorin::entry {
+namespace {
+
+constexpr std::size_t kFormWidth = 63;  // title row, rules and the long hints
+constexpr std::size_t kLabelWidth = 23;
+constexpr int kRuleRow = 17;
+constexpr int kHintRow = 18;
+constexpr std::string_view kProductTitle = "V E L O R I N";
+constexpr std::string_view kDedicationLead = "For ";
+// At least one blank between the product title and the dedication.
+constexpr std::size_t kDedicationRoom =
+    kFormWidth - kProductTitle.size() - 1 - kDedicationLead.size();
+
+struct FormField {
+  int row;
+  std::string_view label;
+  std::size_t wipeWidth;  // 0: every answer is accepted
+  std::string_view hint;
+};
+
+// clang-format off
+// Screen row, label, blanks of a wipe from the input column, hint of row 18.
+static constexpr FormField kFields[] = {
+    {4,  "Name",            0,  "                                                            "},
+    {5,  "Date of birth",   37, "Format: dd.mm.yyyy"},
+    {6,  "Time of birth",   28, "Format: hh.mm     "},
+    {7,  "Timezone east",   32, "Format: hh.mm                                      default 3.00"},
+    {8,  "Daylight saving", 32, "Format: hh.mm                                      default 0.00"},
+    {9,  "Place of birth",  0,  "                                                               "},
+    {10, "Longitude east",  32, "Format: dd.mm                                                  "},
+    {11, "Latitude north",  32, "Format: dd.mm                                                  "},
+    {12, "House system",    37, "p:placidus  k:koch  e:equal houses                    default p"},
+    {13, "Screen or print", 37, "s:screen  p:print                                     default s"},
+    {15, "Data correct",    0,  "y:yes  n:no                                           default y"},
+};
+// clang-format on
+
+// Positions of the fields in kFields (EntryField - 1).
+enum FieldIndex : std::size_t {
+  kName,
+  kDate,
+  kTime,
+  kTimeZone,
+  kDaylightSaving,
+  kPlace,
+  kLongitude,
+  kLatitude,
+  kHouseSystem,
+  kOutputMode,
+  kDataCorrect,
+};
+
+// Every hint covers the one before it on row 18: 60 blanks clear the row, the
+// two format hints are 18 characters, every later hint ends in column 63.
+static_assert(kFields[kName].hint.size() == 60);
+static_assert(kFields[kDate].hint.size() == 18 && kFields[kTime].hint.size() == 18);
+static_assert(kFields[kTimeZone].hint.size() == kFormWidth);
+static_assert(kFields[kDaylightSaving].hint.size() == kFormWidth);
+static_assert(kFields[kPlace].hint.size() == kFormWidth);
+static_assert(kFields[kLongitude].hint.size() == kFormWidth);
+static_assert(kFields[kLatitude].hint.size() == kFormWidth);
+static_assert(kFields[kHouseSystem].hint.size() == kFormWidth);
+static_assert(kFields[kOutputMode].hint.size() == kFormWidth);
+static_assert(kFields[kDataCorrect].hint.size() == kFormWidth);
+
+// The first `count` characters of a UTF-8 text.
+std::string_view leadingCharacters(std::string_view text, std::size_t count) {
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0U) != 0x80U) {
+      if (seen == count) return text.substr(0, i);
+      ++seen;
+    }
+  }
+  return text;
+}
+
+std::string titleRow(std::string_view dedication) {
+  const std::string_view name = leadingCharacters(dedication, kDedicationRoom);
+  std::string row(kProductTitle);
+  row.append(kFormWidth - kProductTitle.size() - kDedicationLead.size() - characterCount(name),
+             ' ');
+  row.append(kDedicationLead);
+  row.append(name);
+  return row;
+}
+
+std::string doubleRule() {
+  std::string rule;
+  for (std::size_t i = 0; i < kFormWidth; ++i) rule.append(console::kDoubleLine);
+  return rule;
+}
+
+void showHint(console::Console& console, const FormField& field) {
+  console.moveCursor(kHintRow, 1);
+  console.writeLine(field.hint);
+}
+
+void blankField(console::Console& console, int row, std::size_t width) {
+  console.moveCursor(row, kInputColumn);
+  console.writeLine(std::string(width, ' '));
+}
+
+// The replacement text, and blanks over whatever the typed answer had beyond
+// it, so the field shows exactly the replacement.
+void echoAnswer(console::Console& console, int row, std::string_view echo, std::size_t typed) {
+  std::string text(echo);
+  const std::size_t shown = characterCount(echo);
+  if (typed > shown) text.append(typed - shown, ' ');
+  console.moveCursor(row, kInputColumn);
+  console.writeLine(text);
+}
+
+// Asks one field until `parse` accepts the answer, which is left in `answer`.
+template <typename Parse>
+auto askField(console::Console& console, const FormField& field, Parse parse, std::string& answer) {
+  for (;;) {
+    showHint(console, field);
+    console.moveCursor(field.row, kInputColumn);
+    answer = console.readLine();
+    const auto result = parse(std::string_view(answer));
+    const std::size_t typed = characterCount(answer);
+    if (!result.echo.empty()) echoAnswer(console, field.row, result.echo, typed);
+    if (result.accepted) return result;
+    // However long the rejected answer (or its echo) was, none of it stays.
+    blankField(console, field.row, std::max({field.wipeWidth, typed, characterCount(result.echo)}));
+  }
+}
+
+}  // namespace
+
+void drawForm(console::Console& console, std::string_view dedication) {
+  console.clearScreen();
+  console.disableFunctionKeyLabels();
+  console.writeLine(titleRow(dedication));
+  const std::string rule = doubleRule();
+  console.writeLine(rule);
+  for (const FormField& field : kFields) {
+    std::string label(field.label);
+    label.resize(kLabelWidth, ' ');
+    label.append(": ");
+    console.moveCursor(field.row, 1);
+    console.write(label);
+  }
+  console.moveCursor(kRuleRow, 1);
+  console.writeLine(rule);
+}
+
+EntryOutcome enterBirthData(console::Console& console, std::string_view dedication,
+                            BirthRecord& record, std::string& answerText) {
+  // The cursor is visible while the form is filled in.
+  console.showCursor(true);
+  drawForm(console, dedication);
+  std::string answer;
+
+  const auto name = askField(console, kFields[kName], parseName, answer);
+  record.nameText = std::string(name.value);
+
+  const auto date = askField(console, kFields[kDate], parseDate, answer);
+  record.dateText = answer;
+  record.day = date.value.day;
+  record.month = date.value.month;
+  record.year = date.value.year;
+
+  const auto time = askField(console, kFields[kTime], parseTime, answer);
+  record.timeText = std::string(recordedText(answer, time.echo));
+  record.localTimeHours = time.value;
+
+  const auto zone = askField(console, kFields[kTimeZone], parseTimeZone, answer);
+  record.timeZoneText = std::string(recordedText(answer, zone.echo));
+  record.timeZoneHours = zone.value;
+
+  const auto saving = askField(console, kFields[kDaylightSaving], parseDaylightSaving, answer);
+  record.daylightSavingText = std::string(recordedText(answer, saving.echo));
+  record.daylightSavingHours = saving.value;
+
+  const auto place = askField(console, kFields[kPlace], parsePlace, answer);
+  record.placeText = std::string(place.value);
+
+  const std::string_view placeText = record.placeText;
+  const auto longitude = askField(
+      console, kFields[kLongitude],
+      [placeText](std::string_view typed) { return parseLongitude(typed, placeText); }, answer);
+  record.longitudeEastText = std::string(recordedText(answer, longitude.echo));
+  record.longitudeEast = longitude.value;
+
+  const auto latitude = askField(
+      console, kFields[kLatitude],
+      [placeText](std::string_view typed) { return parseLatitude(typed, placeText); }, answer);
+  record.latitudeNorthText = std::string(recordedText(answer, latitude.echo));
+  record.latitudeNorth = latitude.value;
+
+  record.houseSystem = askField(console, kFields[kHouseSystem], parseHouseSystem, answer).value;
+
+  record.outputMode = askField(console, kFields[kOutputMode], parseOutputMode, answer).value;
+  answerText = answer;
+
+  const FormField& dataCorrect = kFields[kDataCorrect];
+  showHint(console, dataCorrect);
+  console.moveCursor(dataCorrect.row, kInputColumn);
+  answerText = console.readLine();
+  if (!confirmsData(answerText)) return EntryOutcome::restart;
+  console.showCursor(false);
+  console.moveCursor(dataCorrect.row, kInputColumn);
+  console.write(answerText.empty() ? std::string_view("y") : std::string_view(answerText));
+  return EntryOutcome::confirmed;
+}
+
+}  // namespace velorin::entry

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/console.hpp"
+#include "entry/birth_record.hpp"
+
+// The one-screen entry form of the birth data.
+namespace velorin::entry {
+
+// Answers are typed, echoed and wiped from this column on.
+inline constexpr int kInputColumn = 26;
+
+// Clears the screen, switches off the function-key label line and draws the
+// empty form: the title row with "For " + dedication ending in column 63 (a
+// dedication longer than the 45 characters that fit is cut), the two double
+// rules and the eleven labels. The cursor is left behind the last rule.
+void drawForm(console::Console& console, std::string_view dedication);
+
+enum class EntryOutcome { confirmed, restart };
+
+// The entry stage after the tables are read: draws the form and asks the
+// eleven fields in order, each until its answer is accepted (a rejected
+// answer is wiped and asked again; a replaced answer is echoed).
+// Writes every field of `record`, and `answerText` (the screen-or-print answer,
+// then the data-correct answer, as typed).
+// confirmed: the data-correct answer was empty, "Y" or "y"; the cursor is now
+// hidden and the answer ("y" for an empty one) stands at row 15, column 26,
+// with the cursor behind it. restart: any other answer; the record is to be
+// discarded and the cycle started over.
+EntryOutcome enterBirthData(console::Console& console, std::string_view dedication,
+                            BirthRecord& record, std::string& answerText);
+
+}  // namespace velorin::entry
