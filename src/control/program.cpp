@@ -1,17 +1,52 @@
 #include "control/program.hpp"
 
+#include "control/reference_data.hpp"
+#include "entry/birth_record.hpp"
+#include "entry/entry_form.hpp"
+#include "report/channel.hpp"
+#include "report/chart.hpp"
+#include "report/chart_state.hpp"
+#include "report/closing_section.hpp"
+#include "report/report_driver.hpp"
+
 namespace velorin::control {
 
-int runProgram(console::Console& console, console::Printer& /*printer*/, const Settings& settings) {
-  // Placeholder cycle until the entry and report stages land.
+namespace {
+
+// Everything one horoscope cycle holds. A cycle starts from a fresh,
+// value-initialised value, so nothing survives from the cycle before.
+struct CycleState {
+  ReferenceDataStream stream;
+  report::ReferenceTables tables;
+  entry::BirthRecord record;
+  report::ChartState chart;
+  std::string answerText;
+};
+
+[[nodiscard]] bool endsProgram(const console::Key& key) { return key.text == "N" || key.text == "n"; }
+
+}  // namespace
+
+int runProgram(console::Console& console, console::Printer& printer, const Settings& settings) {
   for (;;) {
-    console.clearScreen();
-    console.showCursor(true);
-    console.writeLine("V E L O R I N     For " + settings.dedication);
-    console.write("Another horoscope (y/n)? ");
-    const console::Key key = console.waitKey();
-    console.clearScreen();
-    if (key.text == "N" || key.text == "n") return 0;
+    CycleState state{};
+    // Program start: the sign names; entry stage: the body names and aspect rows.
+    state.tables.signs = readSignTable(state.stream);
+    state.tables.bodies = readBodyTable(state.stream);
+    state.tables.aspects = readAspectTable(state.stream);
+
+    if (entry::enterBirthData(console, settings.dedication, state.record, state.answerText) ==
+        entry::EntryOutcome::restart) {
+      continue;  // not confirmed: an empty form again
+    }
+
+    report::computeChart(state.record, state.tables, state.stream, state.chart);
+    report::Channel channel(console, printer, state.record.outputMode);
+    report::runReport(state.record, state.tables, state.chart, channel);
+    const console::Key key = report::printClosingSection(state.record, state.tables, state.chart,
+                                                         channel, settings.notice, printer);
+    state.answerText = key.text;
+    if (endsProgram(key)) return 0;
   }
 }
 
