@@ -1,0 +1,95 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "ephemeris/body_slots.hpp"
+#include "report/channel.hpp"
+#include "report/fixed_string.hpp"
+#include "report/text.hpp"
+
+// The aspects of the chart: pairs of chart points whose separation lies
+// within the orb of an aspect angle, and their listing with its own paging.
+namespace velorin::analysis {
+
+// The aspect rows of the reference data, positions 1 to 10 (0 unused), 16
+// characters each: the name in characters 1 to 12, the orb in whole degrees in
+// character 13, the exact angle in whole degrees in characters 14 to 16.
+using AspectTable = std::array<report::FixedString<16>, 11>;
+
+// Rows 1 to 9, conjunction to semisextile, take part in the search; row 10
+// (quintile) stays loaded and unused.
+inline constexpr int kSearchedAspectRows = 9;
+
+// The chart points of the search, entries 1 to 14 in this order: Sun, Moon,
+// Mercury to Pluto, Ascendant, Midheaven (cusp 10), lunar node, Pars.
+inline constexpr int kAspectEntryCount = 14;
+
+// In print mode the listing breaks the printer page before the line that
+// brings aspectLineCount to this value, the 17th.
+inline constexpr int kPageBreakLineCount = 18;
+
+// At most one line per pair and row.
+inline constexpr int kMaxAspects =
+    kAspectEntryCount * (kAspectEntryCount - 1) / 2 * kSearchedAspectRows;
+
+// The header of the listing, 63 characters: the words begin in columns 1, 30,
+// 50 and 60.
+inline constexpr std::string_view kAspectHeader =
+    "planets                      aspect              angle     orbs";
+
+struct AspectRow {
+  report::FixedString<12> name;  // characters 1 to 12, blank-filled
+  double orb = 0;                // degrees; 0 when the characters are no number
+  double angle = 0;              // degrees
+};
+
+// Name, orb and angle of a row by character position (text-to-number of
+// character 13 and of characters 14 to 16).
+[[nodiscard]] AspectRow parseAspectRow(std::string_view row) noexcept;
+
+struct FoundAspect {
+  int first = 0;          // entry 1 to 13 of the aspect list
+  int second = 0;         // entry first + 1 to 14
+  int row = 0;            // AspectTable row 1 to 9
+  double separation = 0;  // degrees, 0 <= value <= 180
+  double deviation = 0;   // degrees from the exact angle, below the row's orb
+};
+
+struct FoundAspects {
+  std::array<FoundAspect, kMaxAspects> aspect{};
+  int count = 0;
+};
+
+// Longitude in degrees of an aspect-list entry 1 to 14: a body longitude, or
+// cusp 10 for the Midheaven entry.
+[[nodiscard]] double aspectEntryLongitude(int entry, const ephemeris::Longitudes& longitude,
+                                          double midheavenCusp) noexcept;
+
+// Name of an aspect-list entry, 10 characters: from the body table, or
+// "Midheaven " for entry 12.
+[[nodiscard]] report::FixedString<10> aspectEntryName(int entry,
+                                                      const report::BodyTable& bodies) noexcept;
+
+// Every pair i < j of the aspect list against rows 1 to 9 in table order: the
+// separation d = |longitude i - longitude j|, 360 - d beyond 180; the deviation
+// |d - angle|; an aspect when the deviation is strictly below the orb. Reads
+// longitude[1..13] (degrees, 0 <= value < 360) and cusp 10 (degrees).
+[[nodiscard]] FoundAspects findAspects(const ephemeris::Longitudes& longitude, double midheavenCusp,
+                                       const AspectTable& rows) noexcept;
+
+// The aspect line, 63 characters: both names, the aspect name, the separation
+// ("ddd.mm") and the deviation ("d.mm") in plain angle texts.
+[[nodiscard]] report::ReportLine aspectLine(const FoundAspect& found,
+                                            const report::BodyTable& bodies,
+                                            const AspectTable& rows,
+                                            const report::SignTable& signs) noexcept;
+
+// The section "Aspects" with its paging: in screen mode a key pause before the
+// 11th, 25th, 39th and 53rd line; in print mode one printer page break with the
+// continuation heading before the 17th line. Returns aspectLineCount, 1 plus
+// the number of lines listed.
+int listAspects(const FoundAspects& found, const report::BodyTable& bodies, const AspectTable& rows,
+                const report::SignTable& signs, report::Channel& channel);
+
+}  // namespace velorin::analysis

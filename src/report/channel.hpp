@@ -1,0 +1,98 @@
+#pragma once
+
+#include <string_view>
+
+#include "console/console.hpp"
+#include "console/key.hpp"
+#include "console/printer.hpp"
+#include "report/fixed_string.hpp"
+
+// The print operations of the report: every report line reaches the screen,
+// and in print mode the printer, through one of them.
+namespace velorin::report {
+
+// The one line a report section fills before it calls a print operation.
+// 256 bytes hold a label line with the longest typed answer even when every
+// typed character takes four bytes of UTF-8.
+using ReportLine = FixedString<256>;
+
+// Output mode 4 sends the report to the printer too; every other value is
+// screen mode.
+inline constexpr int kPrintMode = 4;
+
+// Width of the report's own lines: the asterisk rows, the double rule and
+// the planets rows.
+inline constexpr int kReportWidth = 63;
+
+// The printed report's rule: where the screen shows the double rule, the
+// printer gets a row of asterisks.
+inline constexpr std::string_view kAsteriskRow =
+    "***************************************************************";
+static_assert(kAsteriskRow.size() == kReportWidth);
+
+// No line is longer than the screen and the printer are wide, in characters.
+inline constexpr int kLineColumns = 80;
+
+class Channel {
+ public:
+  Channel(console::Console& console, console::Printer& printer, int outputMode) noexcept
+      : console_(console), printer_(printer), outputMode_(outputMode) {}
+  Channel(const Channel&) = delete;
+  Channel& operator=(const Channel&) = delete;
+
+  [[nodiscard]] bool printMode() const noexcept { return outputMode_ == kPrintMode; }
+
+  // The shared ReportLine: set it, then call an operation. Only emitTitle
+  // changes it.
+  [[nodiscard]] ReportLine& line() noexcept { return line_; }
+  [[nodiscard]] const ReportLine& line() const noexcept { return line_; }
+
+  // ReportLine with a line end on the screen, then on the printer.
+  void emitLine();
+  // Sets ReportLine to the text, then emitLine.
+  void emitLine(std::string_view text);
+  // An empty line on the screen and on the printer.
+  void emitBlankLine();
+  // An empty printer line; nothing in screen mode.
+  void printerBlankLine();
+  // ReportLine and an empty line, both on the printer only.
+  void printerLineAndBlank();
+  // A printer-only line that leaves ReportLine as it is (continuation
+  // headings, the footer).
+  void printerLine(std::string_view text);
+  // The title on the screen; on the printer the title, a row of "-" as long as
+  // the title and an empty line. Leaves the dash row in ReportLine.
+  void emitTitle(std::string_view title);
+  // Print mode: the screen is cleared at once. Screen mode: keyPause.
+  void endSection();
+
+  // A screen-only line with a line end; never sent to the printer.
+  void screenLine(std::string_view text);
+  // The screen-only double rule: 63 double horizontal lines.
+  void emitDoubleRule();
+  // Screen text at the cursor without a line end (the closing prompt).
+  void screenText(std::string_view text);
+  void clearScreen();
+  void showCursor(bool visible);
+
+  // Row 16, column 1: "Press any key to continue" without a line end, then
+  // waitForKey.
+  console::Key keyPause();
+  // The next key, typed ahead or now, taken without echo; then the screen is
+  // cleared.
+  console::Key waitForKey();
+
+ private:
+  console::Console& console_;
+  console::Printer& printer_;
+  int outputMode_;
+  ReportLine line_;
+};
+
+// The text as it may reach the screen or the printer: at most `columns`
+// characters (a UTF-8 character is never split), control characters shown as
+// blanks, a byte that is no UTF-8 shown as "?", and a character cut off at the
+// end of the text dropped.
+[[nodiscard]] ReportLine fitToColumns(std::string_view text, int columns = kLineColumns) noexcept;
+
+}  // namespace velorin::report

@@ -1,0 +1,72 @@
+#include "report/closing_section.hpp"
+
+#include <cstddef>
+
+#include "analysis/aspects.hpp"
+#include "report/text.hpp"
+
+namespace velorin::report {
+
+namespace {
+
+constexpr std::string_view kClosingPrompt = "Another horoscope (y/n)? ";
+
+// Printer lines of the second page that come before the first aspect line
+// without a page break: elements and crosses, cusps, aspects heading.
+constexpr int kSecondPageFill = 20;
+constexpr int kThirdPageFill = 67;
+constexpr int kClosingBlankLines = 14;
+
+void sectionEnd(Channel& channel) {
+  channel.endSection();
+  channel.printerBlankLine();
+  channel.printerBlankLine();
+}
+
+void printCusps(const ChartState& chart, Channel& channel) {
+  channel.emitTitle("Cusps of the houses");
+  channel.emitBlankLine();
+  for (int i = 1; i <= 12; ++i) {
+    ReportLine& line = channel.line();
+    line.assign("Cusp of house ");
+    line += twoDigitField(i);
+    line += "     ";
+    line += chart.cusps.cuspText[static_cast<std::size_t>(i)];
+    channel.emitLine();
+  }
+}
+
+}  // namespace
+
+int footerFillLines(int aspectLineCount) noexcept {
+  const int fill = aspectLineCount < analysis::kPageBreakLineCount
+                       ? kSecondPageFill - (aspectLineCount - 1)
+                       : kThirdPageFill - aspectLineCount;
+  return fill > 0 ? fill : 0;
+}
+
+console::Key printClosingSection(const entry::BirthRecord& /*record*/,
+                                 const ReferenceTables& tables, ChartState& chart, Channel& channel,
+                                 std::string_view notice, console::Printer& printer) {
+  sectionEnd(channel);
+  printCusps(chart, channel);
+  sectionEnd(channel);
+
+  chart.aspectLineCount =
+      analysis::listAspects(chart.aspects, tables.bodies, tables.aspects, tables.signs, channel);
+
+  if (channel.printMode()) {
+    for (int i = footerFillLines(chart.aspectLineCount); i > 0; --i) channel.printerBlankLine();
+    channel.printerLine(kAsteriskRow);
+    channel.printerLine(notice);
+  }
+  for (int i = 0; i < kClosingBlankLines; ++i) channel.printerBlankLine();
+  if (channel.printMode()) printer.endReport();
+
+  channel.showCursor(true);
+  channel.emitDoubleRule();
+  channel.screenText(kClosingPrompt);
+  return channel.waitForKey();
+}
+
+}  // namespace velorin::report

@@ -1,0 +1,144 @@
+#include "report/report_driver.hpp"
+
+#include <array>
+#include <cstddef>
+
+#include "analysis/elements_crosses.hpp"
+#include "ephemeris/body_slots.hpp"
+
+namespace velorin::report {
+
+namespace {
+
+using ephemeris::kJupiter;
+using ephemeris::kLunarNode;
+using ephemeris::kMars;
+using ephemeris::kMercury;
+using ephemeris::kMoon;
+using ephemeris::kNeptune;
+using ephemeris::kPars;
+using ephemeris::kPluto;
+using ephemeris::kSaturn;
+using ephemeris::kSun;
+using ephemeris::kUranus;
+using ephemeris::kVenus;
+
+// Printer-only column header of the planets table.
+constexpr std::string_view kPlanetsHeader =
+    "planet        longitude            retro    latitude   house";
+
+// The planets table in its order of rows: Sun, Moon, Mercury to Pluto.
+static constexpr std::array<int, 10> kPlanetRows = {kSun,     kMoon,   kMercury, kVenus,   kMars,
+                                                    kJupiter, kSaturn, kUranus,  kNeptune, kPluto};
+
+// Empty printer lines that fill printer page 1 after the Planets section.
+constexpr int kPageOneFill = 20;
+
+// Value column of the label lines: every value starts in column 31.
+constexpr std::size_t kValueColumn = 31;
+
+void emitLabelLine(Channel& channel, std::string_view label, std::string_view value) {
+  ReportLine& line = channel.line();
+  line.assign(label);
+  line.append(kValueColumn - 1 - label.size(), ' ');
+  line += value;
+  channel.emitLine();
+}
+
+void sectionEnd(Channel& channel) {
+  channel.endSection();
+  channel.printerBlankLine();
+  channel.printerBlankLine();
+}
+
+void printHeader(const entry::BirthRecord& record, Channel& channel) {
+  channel.line().assign(kAsteriskRow);
+  channel.printerLineAndBlank();
+  ReportLine& title = channel.line();
+  title.assign("Horoscope of ");
+  title += record.nameText;
+  channel.emitLine();
+  channel.printerBlankLine();
+  channel.line().assign(kAsteriskRow);
+  channel.printerLineAndBlank();
+  channel.printerBlankLine();
+  channel.emitDoubleRule();
+}
+
+void printInput(const entry::BirthRecord& record, const ChartState& chart, Channel& channel) {
+  channel.emitTitle("Input");
+  channel.emitLine(" ");
+  emitLabelLine(channel, "Date of birth", record.dateText);
+  emitLabelLine(channel, "Time of birth", record.timeText);
+  emitLabelLine(channel, "Timezone east", record.timeZoneText);
+  emitLabelLine(channel, "Daylight saving", record.daylightSavingText);
+  emitLabelLine(channel, "Place of birth", record.placeText);
+  emitLabelLine(channel, "Longitude east", record.longitudeEastText);
+  emitLabelLine(channel, "Latitude north", record.latitudeNorthText);
+  emitLabelLine(channel, "House system",
+                houseSystemName(record.houseSystem, chart.cusps.porphyryFallback));
+}
+
+void printOverview(const ChartState& chart, Channel& channel) {
+  channel.emitTitle("Overview");
+  channel.emitBlankLine();
+  emitLabelLine(channel, "Greenwich time", chart.greenwichTimeText);
+  emitLabelLine(channel, "Real local time", chart.localTimeText);
+  emitLabelLine(channel, "Sidereal time", chart.siderealTimeText);
+  emitLabelLine(channel, "Ascendant", chart.cusps.cuspText[1]);
+  emitLabelLine(channel, "Midheaven", chart.cusps.cuspText[10]);
+  emitLabelLine(channel, "Lunar phase", chart.lunarPhase.text);
+}
+
+void printPlanets(const ReferenceTables& tables, const ChartState& chart, Channel& channel) {
+  channel.emitTitle("Planets");
+  channel.emitBlankLine();
+  if (channel.printMode()) {
+    channel.line().assign(kPlanetsHeader);
+    channel.printerLineAndBlank();
+  }
+  for (int body : kPlanetRows) channel.emitLine(planetRow(body, tables, chart).view());
+  channel.printerBlankLine();
+  channel.emitLine(planetRow(kLunarNode, tables, chart).view());
+  channel.emitLine(planetRow(kPars, tables, chart).view());
+}
+
+}  // namespace
+
+std::string_view houseSystemName(int houseSystem, bool porphyryFallback) noexcept {
+  if (houseSystem == entry::kPlacidus)
+    return porphyryFallback ? "Porphyry (Placidus undefined)" : "Placidus";
+  if (houseSystem == entry::kKoch) return porphyryFallback ? "Porphyry (Koch undefined)" : "Koch";
+  return "Equal houses";
+}
+
+ReportLine planetRow(int body, const ReferenceTables& tables, const ChartState& chart) noexcept {
+  const auto b = static_cast<std::size_t>(body);
+  ReportLine row;
+  row += tables.bodies[b];
+  row += "    ";
+  row += chart.bodies.longitudeText[b];
+  row += "   ";
+  row += chart.bodies.retroText[b];
+  row += "    ";
+  row += chart.bodies.latitudeText[b];
+  row += "     house ";
+  row += chart.houseText[b];
+  return row;
+}
+
+void runReport(const entry::BirthRecord& record, const ReferenceTables& tables,
+               const ChartState& chart, Channel& channel) {
+  channel.clearScreen();
+  printHeader(record, channel);
+  printInput(record, chart, channel);
+  sectionEnd(channel);
+  printOverview(chart, channel);
+  sectionEnd(channel);
+  printPlanets(tables, chart, channel);
+  for (int i = 0; i < kPageOneFill; ++i) channel.printerBlankLine();
+  channel.endSection();
+  analysis::printElementsAndCrosses(chart.elementCrossTally, channel);
+}
+
+}  // namespace velorin::report

@@ -1,0 +1,327 @@
+#include "analysis/aspects.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/printer.hpp"
+#include "console/virtual_console.hpp"
+
+namespace velorin::analysis {
+namespace {
+
+AspectTable aspectRows() {
+  const std::string_view rows[] = {"conjunction 6000", "opposition  6180", "trine       5120",
+                                   "square      5090", "sextile     4060", "semisquare  2045",
+                                   "sesquiquadr 2135", "quincunx    3150", "semisextile 1030",
+                                   "quintile    2072"};
+  AspectTable table;
+  for (std::size_t i = 0; i < 10; ++i) table[i + 1].assign(rows[i]);
+  return table;
+}
+
+report::BodyTable bodyNames() {
+  const std::string_view names[] = {"Sun       ", "Moon      ", "Lunar node", "Ascendant ",
+                                    "Pars      ", "Mercury   ", "Venus     ", "Mars      ",
+                                    "Jupiter   ", "Saturn    ", "Uranus    ", "Neptune   ",
+                                    "Pluto     "};
+  report::BodyTable table;
+  for (std::size_t i = 0; i < 13; ++i) table[i + 1].assign(names[i]);
+  return table;
+}
+
+report::SignTable signNames() {
+  report::SignTable table;
+  const std::string_view names[] = {"Aries",       "Taurus",    "Gemini",   "Cancer",
+                                    "Leo",         "Virgo",     "Libra",    "Scorpio",
+                                    "Sagittarius", "Capricorn", "Aquarius", "Pisces"};
+  for (std::size_t i = 0; i < 12; ++i) table[i + 1].assign(names[i]);
+  return table;
+}
+
+TEST(ParseAspectRow, TakesNameOrbAndAngleByCharacterPosition) {
+  const struct {
+    std::string_view row;
+    std::string_view name;
+    double orb;
+    double angle;
+  } kCases[] = {
+      {"conjunction 6000", "conjunction ", 6, 0},
+      {"square      5090", "square      ", 5, 90},
+      {"sesquiquadr 2135", "sesquiquadr ", 2, 135},
+      {"semisextile 1030", "semisextile ", 1, 30},
+      {"quintile    2072", "quintile    ", 2, 72},
+      {"broken      x1y2", "broken      ", 0, 1},  // no number: orb 0 matches nothing
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.row);
+    const AspectRow row = parseAspectRow(c.row);
+    EXPECT_EQ(row.name.view(), c.name);
+    EXPECT_EQ(row.orb, c.orb);
+    EXPECT_EQ(row.angle, c.angle);
+  }
+}
+
+// The search over all fourteen points; each case looks at the one pair it
+// sets up and ignores the others.
+class FindAspects : public ::testing::Test {
+ protected:
+  // The aspect of the pair of entries (first < second), if any.
+  std::optional<FoundAspect> aspectOf(const FoundAspects& found, int first, int second) const {
+    std::optional<FoundAspect> result;
+    for (int k = 0; k < found.count; ++k) {
+      const FoundAspect& a = found.aspect[static_cast<std::size_t>(k)];
+      if (a.first == first && a.second == second) {
+        EXPECT_FALSE(result.has_value()) << "two lines for one pair";
+        result = a;
+      }
+    }
+    return result;
+  }
+
+  ephemeris::Longitudes longitude_{};
+  AspectTable rows_ = aspectRows();
+};
+
+// Two points and their separation against every row: the row found (0 for
+// none), the separation and the deviation.
+TEST_F(FindAspects, JudgesEachSeparationAgainstTheOrbsStrictly) {
+  const struct {
+    const char* what;
+    double sun;
+    double moon;
+    int row;
+    double separation;
+    double deviation;
+  } kCases[] = {
+      {"exactly opposite", 10.0, 190.0, 2, 180.0, 0.0},
+      {"190 apart is 170", 0.0, 190.0, 0, 0, 0},
+      {"conjunction just inside", 100.0, 105.999, 1, 5.999, 5.999},
+      {"conjunction at the orb", 100.0, 106.0, 0, 0, 0},
+      {"350 apart are 10 apart", 5.0, 355.0, 0, 0, 0},
+      {"355 apart are 5 apart", 0.0, 355.0, 1, 5.0, 5.0},
+      {"sextile at 56", 0.0, 56.0, 0, 0, 0},
+      {"sextile above 56", 0.0, 56.5, 5, 56.5, 3.5},
+      {"sextile at 64", 0.0, 64.0, 0, 0, 0},
+      {"trine of the example", 10.0, 129.25, 3, 119.25, 0.75},
+      {"square", 300.0, 30.0, 4, 90.0, 0.0},
+      {"semisquare", 0.0, 46.0, 6, 46.0, 1.0},
+      {"sesquiquadrate", 200.0, 64.0, 7, 136.0, 1.0},
+      {"quincunx", 0.0, 152.0, 8, 152.0, 2.0},
+      {"semisextile", 0.0, 30.5, 9, 30.5, 0.5},
+      {"quintile row takes no part", 0.0, 72.0, 0, 0, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    longitude_[ephemeris::kSun] = c.sun;
+    longitude_[ephemeris::kMoon] = c.moon;
+    const std::optional<FoundAspect> found = aspectOf(findAspects(longitude_, 0.0, rows_), 1, 2);
+    if (c.row == 0) {
+      EXPECT_FALSE(found.has_value());
+      continue;
+    }
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->row, c.row);
+    EXPECT_NEAR(found->separation, c.separation, 1e-9);
+    EXPECT_NEAR(found->deviation, c.deviation, 1e-9);
+  }
+}
+
+TEST_F(FindAspects, ListsPairsByFirstThenSecondEntryWithNodeAndParsLast) {
+  // Every point on one longitude: every pair is a conjunction.
+  for (double& value : longitude_) value = 123.0;
+  const FoundAspects found = findAspects(longitude_, 123.0, rows_);
+  ASSERT_EQ(found.count, 91);
+  int k = 0;
+  for (int i = 1; i <= 13; ++i) {
+    for (int j = i + 1; j <= 14; ++j, ++k) {
+      EXPECT_EQ(found.aspect[static_cast<std::size_t>(k)].first, i);
+      EXPECT_EQ(found.aspect[static_cast<std::size_t>(k)].second, j);
+      EXPECT_EQ(found.aspect[static_cast<std::size_t>(k)].row, 1);
+    }
+  }
+  const report::BodyTable bodies = bodyNames();
+  EXPECT_EQ(aspectEntryName(found.aspect[0].first, bodies).view(), "Sun       ");
+  EXPECT_EQ(aspectEntryName(found.aspect[90].first, bodies).view(), "Lunar node");
+  EXPECT_EQ(aspectEntryName(found.aspect[90].second, bodies).view(), "Pars      ");
+}
+
+TEST_F(FindAspects, EntriesTakeTheirBodiesAndCuspTen) {
+  const report::BodyTable bodies = bodyNames();
+  const struct {
+    int entry;
+    std::string_view name;
+    int body;  // 0: cusp 10
+  } kCases[] = {
+      {1, "Sun       ", 1},  {2, "Moon      ", 2},  {3, "Mercury   ", 6},  {10, "Pluto     ", 13},
+      {11, "Ascendant ", 4}, {12, "Midheaven ", 0}, {13, "Lunar node", 3}, {14, "Pars      ", 5},
+  };
+  for (std::size_t b = 1; b <= 13; ++b) longitude_[b] = 10.0 * static_cast<double>(b);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.entry);
+    EXPECT_EQ(aspectEntryName(c.entry, bodies).view(), c.name);
+    EXPECT_EQ(aspectEntryLongitude(c.entry, longitude_, 271.5),
+              c.body == 0 ? 271.5 : longitude_[static_cast<std::size_t>(c.body)]);
+  }
+}
+
+// Under equal houses the Midheaven entry is the Ascendant plus 270: a square
+// with a deviation of 0.
+TEST_F(FindAspects, EqualHouseAscendantAndMidheavenAreASquare) {
+  longitude_[ephemeris::kAscendant] = 101.7;
+  const std::optional<FoundAspect> found = aspectOf(findAspects(longitude_, 11.7, rows_), 11, 12);
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->row, 4);
+  EXPECT_NEAR(found->deviation, 0.0, 1e-9);
+}
+
+TEST(AspectLine, PlacesNamesAspectAngleAndOrbInTheirColumns) {
+  const AspectTable rows = aspectRows();
+  const report::BodyTable bodies = bodyNames();
+  const report::SignTable signs = signNames();
+  const struct {
+    FoundAspect found;
+    std::string_view line;
+  } kCases[] = {
+      {{1, 2, 3, 119.25, 0.75}, "Sun        and Moon          trine               119.15    0.45"},
+      {{11, 12, 4, 90.0, 0.0}, "Ascendant  and Midheaven     square               90.00    0.00"},
+      {{13, 14, 2, 180.0, 0.0}, "Lunar node and Pars          opposition          180.00    0.00"},
+      {{3, 4, 7, 133.0001, 1.9999},
+       "Mercury    and Venus         sesquiquadr         133.00    1.59"},
+      {{1, 10, 1, 5.999999, 5.999999},
+       "Sun        and Pluto         conjunction           5.59    5.59"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(aspectLine(c.found, bodies, rows, signs).view(), c.line);
+    EXPECT_EQ(c.line.size(), 63U);
+  }
+}
+
+// A listing of n made-up aspect lines, all "Sun and Moon".
+FoundAspects listingOf(int n) {
+  FoundAspects found;
+  for (int k = 0; k < n; ++k) found.aspect[static_cast<std::size_t>(k)] = {1, 2, 1, 1.0, 1.0};
+  found.count = n;
+  return found;
+}
+
+const std::string kLine = "Sun        and Moon          conjunction           1.00    1.00";
+
+struct Listing {
+  int aspectLineCount = 0;
+  std::vector<std::string> pages;  // the screen at every key wait
+  std::string printed;
+  std::string finalScreen;
+};
+
+Listing listAspectLines(int n, int mode) {
+  console::VirtualConsole screen;
+  console::StringPrinter printer;
+  Listing listing;
+  screen.onKeyWait([&](const console::VirtualConsole& seen) {
+    listing.pages.push_back(seen.toString());
+    screen.type(console::keys::kEnter);
+  });
+  report::Channel channel(screen, printer, mode);
+  listing.aspectLineCount =
+      listAspects(listingOf(n), bodyNames(), aspectRows(), signNames(), channel);
+  listing.printed = printer.bytes();
+  listing.finalScreen = screen.toString();
+  return listing;
+}
+
+std::string screenOf(const std::vector<std::string>& rows) {
+  std::string out;
+  for (int r = 0; r < 25; ++r) {
+    std::string text = r < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(r)] : "";
+    text.resize(80, ' ');
+    out += text + "\n";
+  }
+  return out;
+}
+
+std::vector<std::string> heading() { return {"Aspects", "", std::string(kAspectHeader), ""}; }
+
+TEST(ListAspects, CountsOneMoreThanTheLinesListed) {
+  for (const int n : {0, 1, 10, 17, 40}) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(listAspectLines(n, 3).aspectLineCount, n + 1);
+    EXPECT_EQ(listAspectLines(n, 4).aspectLineCount, n + 1);
+  }
+}
+
+TEST(ListAspects, TenLinesFitTheFirstScreenPage) {
+  const Listing listing = listAspectLines(10, 3);
+  EXPECT_TRUE(listing.pages.empty());
+  std::vector<std::string> rows = heading();
+  rows.insert(rows.end(), 10, kLine);
+  EXPECT_EQ(listing.finalScreen, screenOf(rows));
+}
+
+TEST(ListAspects, EleventhLineWaitsForAKey) {
+  const Listing listing = listAspectLines(11, 3);
+  ASSERT_EQ(listing.pages.size(), 1U);
+  std::vector<std::string> first = heading();
+  first.insert(first.end(), 10, kLine);
+  first.resize(15);
+  first.push_back("Press any key to continue");
+  EXPECT_EQ(listing.pages[0], screenOf(first));
+  EXPECT_EQ(listing.finalScreen, screenOf({kLine}));
+}
+
+// Screen pauses before lines 11, 25, 39 and 53, none later: each later page
+// holds 14 lines.
+TEST(ListAspects, ScreenPausesAtFixedLineCounts) {
+  const Listing listing = listAspectLines(60, 3);
+  ASSERT_EQ(listing.pages.size(), 4U);
+  std::vector<std::string> full(14, kLine);
+  full.resize(15);
+  full.push_back("Press any key to continue");
+  for (std::size_t page = 1; page < 4; ++page)
+    EXPECT_EQ(listing.pages[page], screenOf(full)) << page;
+  EXPECT_EQ(listing.finalScreen, screenOf(std::vector<std::string>(8, kLine)));
+  EXPECT_EQ(listing.printed, "");
+}
+
+std::vector<std::string> printedLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const std::size_t end = bytes.find("\r\n", at);
+    lines.push_back(bytes.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+TEST(ListAspects, SixteenPrintedLinesNeedNoPageBreak) {
+  const Listing listing = listAspectLines(16, 4);
+  EXPECT_TRUE(listing.pages.empty());
+  std::vector<std::string> expected = {"Aspects", "-------", "", "", std::string(kAspectHeader),
+                                       ""};
+  expected.insert(expected.end(), 16, kLine);
+  EXPECT_EQ(printedLines(listing.printed), expected);
+}
+
+TEST(ListAspects, SeventeenthPrintedLineFollowsThePageBreak) {
+  for (const int n : {17, 30}) {
+    SCOPED_TRACE(n);
+    const Listing listing = listAspectLines(n, 4);
+    EXPECT_TRUE(listing.pages.empty());  // print mode never pauses the listing
+    std::vector<std::string> expected = {"Aspects", "-------", "", "", std::string(kAspectHeader),
+                                         ""};
+    expected.insert(expected.end(), 16, kLine);
+    expected.insert(expected.end(), 20, "");
+    const std::vector<std::string> continued = {
+        "Aspects (continued)", "-------------------", "", "", std::string(kAspectHeader), ""};
+    expected.insert(expected.end(), continued.begin(), continued.end());
+    expected.insert(expected.end(), static_cast<std::size_t>(n - 16), kLine);
+    EXPECT_EQ(printedLines(listing.printed), expected);
+  }
+}
+
+}  // namespace
+}  // namespace velorin::analysis

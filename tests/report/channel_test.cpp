@@ -1,0 +1,252 @@
+#include "report/channel.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/printer.hpp"
+#include "console/virtual_console.hpp"
+
+namespace velorin::report {
+namespace {
+
+std::string rule() {
+  std::string text;
+  for (int i = 0; i < 63; ++i) text += console::kDoubleLine;
+  return text;
+}
+
+// An 80-column screen row.
+std::string row(std::string_view text) {
+  std::string padded(text);
+  std::size_t columns = 0;
+  for (char c : padded) columns += (static_cast<unsigned char>(c) & 0xC0U) != 0x80U ? 1 : 0;
+  padded.append(80 - columns, ' ');
+  return padded;
+}
+
+class ChannelTest : public ::testing::Test {
+ protected:
+  // The first rows of the screen.
+  std::vector<std::string> rows(int count) const {
+    std::vector<std::string> out;
+    for (int r = 1; r <= count; ++r) out.push_back(screen_.rowText(r));
+    return out;
+  }
+
+  console::VirtualConsole screen_;
+  console::StringPrinter printer_;
+};
+
+// Every operation, in both modes: what the screen shows and what the
+// printer receives.
+TEST_F(ChannelTest, EachOperationReachesTheChannelsOfItsMode) {
+  const struct {
+    const char* what;
+    std::function<void(Channel&)> operation;
+    std::vector<std::string> screenRows;  // rows 1 and 2 afterwards
+    int cursorRow;                        // afterwards
+    std::string printed;                  // in print mode
+  } kCases[] = {
+      {"emitLine",
+       [](Channel& c) { c.emitLine("Sun and Moon"); },
+       {row("Sun and Moon"), row("")},
+       2,
+       "Sun and Moon\r\n"},
+      {"emitLine of the shared line",
+       [](Channel& c) {
+         c.line().assign("Pars");
+         c.emitLine();
+       },
+       {row("Pars"), row("")},
+       2,
+       "Pars\r\n"},
+      {"emitBlankLine", [](Channel& c) { c.emitBlankLine(); }, {row(""), row("")}, 2, "\r\n"},
+      {"printerBlankLine", [](Channel& c) { c.printerBlankLine(); }, {row(""), row("")}, 1, "\r\n"},
+      {"printerLineAndBlank",
+       [](Channel& c) {
+         c.line().assign("*****");
+         c.printerLineAndBlank();
+       },
+       {row(""), row("")},
+       1,
+       "*****\r\n\r\n"},
+      {"printerLine",
+       [](Channel& c) { c.printerLine("Aspects (continued)"); },
+       {row(""), row("")},
+       1,
+       "Aspects (continued)\r\n"},
+      {"emitTitle",
+       [](Channel& c) { c.emitTitle("Overview"); },
+       {row("Overview"), row("")},
+       2,
+       "Overview\r\n--------\r\n\r\n"},
+      {"emitDoubleRule", [](Channel& c) { c.emitDoubleRule(); }, {row(rule()), row("")}, 2, ""},
+      {"screenLine",
+       [](Channel& c) { c.screenLine("only here"); },
+       {row("only here"), row("")},
+       2,
+       ""},
+      {"screenText",
+       [](Channel& c) { c.screenText("Another horoscope (y/n)? "); },
+       {row("Another horoscope (y/n)? "), row("")},
+       1,
+       ""},
+  };
+  for (const auto& c : kCases) {
+    for (const int mode : {3, 4}) {
+      SCOPED_TRACE(std::string(c.what) + (mode == 4 ? " in print mode" : " in screen mode"));
+      console::VirtualConsole screen;
+      console::StringPrinter printer;
+      Channel channel(screen, printer, mode);
+      c.operation(channel);
+      EXPECT_EQ(screen.rowText(1), c.screenRows[0]);
+      EXPECT_EQ(screen.rowText(2), c.screenRows[1]);
+      EXPECT_EQ(screen.cursorRow(), c.cursorRow);
+      EXPECT_EQ(printer.bytes(), mode == 4 ? c.printed : "");
+      EXPECT_EQ(printer.reportCount(), 0);
+    }
+  }
+}
+
+TEST_F(ChannelTest, ScreenComesFirstThenThePrinter) {
+  std::vector<std::string> order;
+  class OrderPrinter final : public console::Printer {
+   public:
+    OrderPrinter(std::vector<std::string>& order, const console::VirtualConsole& screen)
+        : order_(order), screen_(screen) {}
+    void printLine(std::string_view text) override {
+      order_.push_back("printer " + std::string(text) + " after screen row " +
+                       std::to_string(screen_.cursorRow() - 1));
+    }
+    void endReport() override {}
+
+   private:
+    std::vector<std::string>& order_;
+    const console::VirtualConsole& screen_;
+  } printer(order, screen_);
+  Channel channel(screen_, printer, 4);
+  channel.emitLine("first");
+  channel.emitBlankLine();
+  EXPECT_EQ(order, (std::vector<std::string>{"printer first after screen row 1",
+                                             "printer  after screen row 2"}));
+}
+
+// Output mode 3 and every other value than 4 give the same screens and never
+// touch the printer.
+TEST_F(ChannelTest, EveryModeOtherThanFourIsScreenMode) {
+  const auto session = [](int mode) {
+    console::VirtualConsole screen;
+    console::StringPrinter printer;
+    std::vector<std::string> seen;
+    screen.onKeyWait([&](const console::VirtualConsole& s) { seen.push_back(s.toString()); });
+    screen.type(console::keys::kEnter);
+    Channel channel(screen, printer, mode);
+    channel.emitTitle("Planets");
+    channel.emitBlankLine();
+    channel.line().assign("planet        longitude");
+    channel.printerLineAndBlank();
+    channel.emitLine("Sun       ");
+    channel.printerBlankLine();
+    channel.emitDoubleRule();
+    channel.endSection();
+    seen.push_back(screen.toString());
+    EXPECT_EQ(printer.bytes(), "") << "mode " << mode;
+    EXPECT_FALSE(channel.printMode());
+    return seen;
+  };
+  const std::vector<std::string> screenMode = session(3);
+  ASSERT_EQ(screenMode.size(), 2U);
+  for (const int mode : {0, 1, 2, 5, -4, 44}) {
+    EXPECT_EQ(session(mode), screenMode) << "mode " << mode;
+  }
+}
+
+TEST_F(ChannelTest, SectionEndInScreenModeWaitsOnRowSixteen) {
+  Channel channel(screen_, printer_, 3);
+  channel.emitLine("Cusps of the houses");
+  std::vector<std::string> seen;
+  screen_.onKeyWait([&](const console::VirtualConsole& s) {
+    seen = {s.rowText(1), s.rowText(16)};
+    EXPECT_EQ(s.cursorRow(), 16);
+    EXPECT_EQ(s.cursorColumn(), 26);
+  });
+  screen_.type(console::keys::function(2));
+  channel.endSection();
+  EXPECT_EQ(seen, (std::vector<std::string>{row("Cusps of the houses"),
+                                            row("Press any key to continue")}));
+  // The key is taken and not shown; the screen is cleared.
+  EXPECT_EQ(screen_.pendingKeys(), 0U);
+  EXPECT_EQ(screen_.toString(), console::VirtualConsole().toString());
+  EXPECT_EQ(screen_.cursorRow(), 1);
+  EXPECT_EQ(screen_.cursorColumn(), 1);
+  EXPECT_EQ(printer_.bytes(), "");
+}
+
+TEST_F(ChannelTest, SectionEndInPrintModeClearsWithoutWaiting) {
+  Channel channel(screen_, printer_, 4);
+  channel.emitLine("Input");
+  screen_.type(console::keys::character(U'x'));  // must stay for the next pause
+  channel.endSection();
+  EXPECT_EQ(screen_.pendingKeys(), 1U);
+  EXPECT_EQ(screen_.toString(), console::VirtualConsole().toString());
+  EXPECT_EQ(printer_.bytes(), "Input\r\n");
+}
+
+TEST_F(ChannelTest, WaitForKeyReturnsTheKeyTypedAhead) {
+  Channel channel(screen_, printer_, 3);
+  screen_.type(console::keys::kEscape);
+  screen_.type(console::keys::character(U'N'));
+  channel.screenText("Another horoscope (y/n)? ");
+  EXPECT_EQ(channel.waitForKey(), console::keys::kEscape);
+  EXPECT_EQ(channel.keyPause(), console::keys::character(U'N'));
+  EXPECT_EQ(screen_.toString(), console::VirtualConsole().toString());
+}
+
+TEST_F(ChannelTest, TitleLeavesItsDashRowInTheSharedLine) {
+  Channel channel(screen_, printer_, 4);
+  channel.emitTitle("Cusps of the houses");
+  EXPECT_EQ(channel.line().view(), "-------------------");
+  EXPECT_EQ(printer_.bytes(), "Cusps of the houses\r\n-------------------\r\n\r\n");
+}
+
+// Lines that carry typed texts never run past column 80 and never send a
+// control character.
+TEST(FitToColumns, KeepsEveryLineWithinEightyPrintableColumns) {
+  const std::string eighty(80, 'x');
+  const struct {
+    const char* what;
+    std::string text;
+    std::string shown;
+  } kCases[] = {
+      {"short ASCII", "Horoscope of -", "Horoscope of -"},
+      {"exactly 80", eighty, eighty},
+      {"81 cut to 80", eighty + "y", eighty},
+      {"letters of two bytes count once", std::string(79, 'a') + "żółć",
+       std::string(79, 'a') + "ż"},
+      {"letters of three and four bytes", "€𝄞x", "€𝄞x"},
+      {"control characters become blanks", "a\tb\x1b[2Jc\x7f", "a b [2Jc "},
+      {"C1 control becomes a blank", "a\xc2\x85z", "a z"},
+      {"a stray byte becomes ?", "a\xff\x80z", "a??z"},
+      {"a character cut off at the end is dropped", "ab\xc5", "ab"},
+      {"a broken sequence inside becomes ?", "a\xe2\x82z", "a??z"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(fitToColumns(c.text).view(), c.shown);
+  }
+}
+
+TEST_F(ChannelTest, LongTypedLineIsCutOnBothChannels) {
+  Channel channel(screen_, printer_, 4);
+  channel.emitLine("Place of birth                " + std::string(60, 'L'));
+  const std::string shown = "Place of birth                " + std::string(50, 'L');
+  EXPECT_EQ(screen_.rowText(1), shown);
+  EXPECT_EQ(screen_.rowText(2), row(""));  // no wrapped rest
+  EXPECT_EQ(printer_.bytes(), shown + "\r\n");
+}
+
+}  // namespace
+}  // namespace velorin::report
