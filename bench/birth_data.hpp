@@ -1,0 +1,37 @@
+#pragma once
+
+#include <span>
+
+#include "console/virtual_console.hpp"
+#include "entry/birth_record.hpp"
+
+// The fixed birth data every benchmark cycles through: dates from 1800 to 2099,
+// latitudes from 66 degrees south to 66 degrees north, all kinds of zones.
+namespace velorin::bench {
+
+// One birth as typed on the form (dd.mm.yyyy, hh.mm, dd.mm).
+struct BirthAnswers {
+  const char* date;
+  const char* time;
+  const char* zone;
+  const char* daylightSaving;
+  const char* longitudeEast;
+  const char* latitudeNorth;
+};
+
+[[nodiscard]] std::span<const BirthAnswers> birthAnswers() noexcept;
+
+// The confirmed record of the answers, as the form would store it; name and
+// place are fixed texts.
+[[nodiscard]] entry::BirthRecord makeRecord(const BirthAnswers& answers, int houseSystem,
+                                            int outputMode);
+
+// Scripts the answers of the form for the birth, Placidus, print mode, then
+// confirms them with Enter.
+void typeAnswers(console::VirtualConsole& console, const BirthAnswers& answers);
+
+inline constexpr int kHouseSystems[] = {entry::kPlacidus, entry::kKoch, entry::kEqualHouses};
+
+[[nodiscard]] const char* houseSystemName(int houseSystem) noexcept;
+
+}  // namespace velorin::bench

@@ -1,0 +1,22 @@
+#include "chart_harness.hpp"
+
+#include "birth_data.hpp"
+#include "report/chart.hpp"
+
+namespace velorin::bench {
+
+ChartHarness::ChartHarness(int houseSystem, int outputMode) {
+  tables_.signs = control::readSignTable(afterTexts_);
+  tables_.bodies = control::readBodyTable(afterTexts_);
+  tables_.aspects = control::readAspectTable(afterTexts_);
+  for (const BirthAnswers& answers : birthAnswers())
+    records_.push_back(makeRecord(answers, houseSystem, outputMode));
+}
+
+void ChartHarness::compute(std::size_t i, report::ChartState& chart) {
+  stream_ = afterTexts_;
+  chart = report::ChartState{};
+  report::computeChart(records_[i], tables_, stream_, chart);
+}
+
+}  // namespace velorin::bench
