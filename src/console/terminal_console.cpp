@@ -1,0 +1,286 @@
+#include "console/terminal_console.hpp"
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <langinfo.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "console/line_editor.hpp"
+
+#if defined(__SANITIZE_ADDRESS__)
+// When newterm refuses a terminal type, the library keeps the screen it had
+// begun to set up; that memory is not the program's to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:new_prescr\n"; }
+#endif
+
+namespace velorin::console {
+
+namespace {
+
+// The decoder's key codes are the library's.
+static_assert(keycodes::kMin == KEY_MIN && keycodes::kDown == KEY_DOWN && keycodes::kUp == KEY_UP);
+static_assert(keycodes::kLeft == KEY_LEFT && keycodes::kRight == KEY_RIGHT);
+static_assert(keycodes::kHome == KEY_HOME && keycodes::kBackspace == KEY_BACKSPACE);
+static_assert(keycodes::kF0 == KEY_F0 && keycodes::kDelete == KEY_DC &&
+              keycodes::kInsert == KEY_IC);
+static_assert(keycodes::kPageDown == KEY_NPAGE && keycodes::kPageUp == KEY_PPAGE);
+static_assert(keycodes::kEnter == KEY_ENTER && keycodes::kLowerLeft == KEY_LL);
+static_assert(keycodes::kKeypadUpperLeft == KEY_A1 && keycodes::kKeypadUpperRight == KEY_A3);
+static_assert(keycodes::kKeypadCentre == KEY_B2 && keycodes::kKeypadLowerLeft == KEY_C1);
+static_assert(keycodes::kKeypadLowerRight == KEY_C3 && keycodes::kEnd == KEY_END);
+static_assert(keycodes::kMouse == KEY_MOUSE && keycodes::kResize == KEY_RESIZE);
+static_assert(sizeof(wchar_t) == 4, "wide characters hold Unicode code points");
+static_assert(sizeof(chtype) <= sizeof(std::uint32_t));
+
+// A lone Escape acts after this long instead of the library's second.
+constexpr int kEscapeDelayMs = 25;
+// Input reported again and again that yields no byte: the terminal is gone.
+constexpr int kMostFruitlessReads = 100;
+
+[[nodiscard]] bool hasCapability(const char* name) {
+  const char* value = tigetstr(name);
+  return value != nullptr && value != reinterpret_cast<char*>(-1);
+}
+
+[[nodiscard]] std::string capability(const char* name) {
+  return hasCapability(name) ? withoutPadding(tigetstr(name)) : std::string();
+}
+
+// The terminal's line-drawing set has the horizontal line: its character
+// pairs (vt100 letter, own character) include "q" for it.
+[[nodiscard]] bool hasHorizontalLine() {
+  if (!hasCapability("smacs")) return false;
+  const std::string pairs = capability("acsc");
+  for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+    if (pairs[i] == 'q') return true;
+  }
+  return false;
+}
+
+// A cell as the terminal can show it: no control characters.
+[[nodiscard]] char32_t showable(char32_t c) {
+  return (c < 0x20 || (c >= 0x7F && c < 0xA0)) ? U' ' : c;
+}
+
+}  // namespace
+
+std::string sizeNotice(int columns, int rows) {
+  char text[96];
+  std::snprintf(text, sizeof text, "Terminal too small: %dx%d needed, %dx%d found", kColumns, kRows,
+                columns, rows);
+  return text;
+}
+
+std::string withoutPadding(std::string_view capability) {
+  std::string out;
+  for (std::size_t i = 0; i < capability.size(); ++i) {
+    if (capability[i] == '$' && i + 1 < capability.size() && capability[i + 1] == '<') {
+      const std::size_t close = capability.find('>', i + 2);
+      if (close != std::string_view::npos) {
+        i = close;
+        continue;
+      }
+    }
+    out += capability[i];
+  }
+  return out;
+}
+
+TerminalConsole::TerminalConsole(TerminalSession& session) : session_(session) {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') {
+    throw SessionEnd(2, "velorin: TERM is not set; it must name the type of this terminal");
+  }
+  // The size is the terminal's own, not what LINES and COLUMNS may claim.
+  use_env(FALSE);
+  // Unknown, or without the cursor addressing a full screen needs.
+  const std::string unsuitable =
+      std::string("velorin: unknown or unsuitable terminal type \"") + term + "\" (TERM)";
+  SCREEN* screen = newterm(term, stdout, stdin);
+  if (screen == nullptr) throw SessionEnd(2, unsuitable);
+  session_.addUndo([screen] {
+    endwin();
+    delscreen(screen);
+  });
+  if (!hasCapability("cup") || !hasCapability("clear")) throw SessionEnd(2, unsuitable);
+
+  utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  doubleLineGlyph_ = hasHorizontalLine() ? static_cast<std::uint32_t>(ACS_HLINE) : '=';
+
+  cbreak();  // Ctrl-C, Ctrl-Z and Ctrl-\ keep their signals
+  noecho();
+  nonl();
+  noqiflush();  // a signal key does not throw away what was typed ahead
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  set_escdelay(kEscapeDelayMs);
+  typeahead(-1);  // every refresh completes, even with keys waiting
+
+  session_.setCrashRestore(capability("sgr0") + capability("cnorm") + capability("rmkx") +
+                           capability("rmcup"));
+  applySize();
+}
+
+void TerminalConsole::clearScreen() {
+  handleEvents();
+  model_.clear();
+  flush();
+}
+
+void TerminalConsole::moveCursor(int row, int column) {
+  handleEvents();
+  model_.moveCursor(row, column);
+  flush();
+}
+
+void TerminalConsole::showCursor(bool visible) {
+  handleEvents();
+  model_.showCursor(visible);
+  flush();
+}
+
+void TerminalConsole::write(std::string_view text) {
+  handleEvents();
+  model_.write(text);
+  flush();
+}
+
+void TerminalConsole::writeLine(std::string_view text) {
+  handleEvents();
+  model_.write(text);
+  model_.newLine();
+  flush();
+}
+
+std::string TerminalConsole::readLine() {
+  LineEditor editor(model_);
+  flush();
+  while (!editor.handle(nextKey())) flush();
+  flush();
+  return editor.text();
+}
+
+std::optional<Key> TerminalConsole::pollKey() {
+  handleEvents();
+  readInput();
+  flush();
+  if (tooSmall_ || keys_.empty()) return std::nullopt;
+  Key key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+Key TerminalConsole::waitKey() {
+  flush();
+  return nextKey();
+}
+
+Key TerminalConsole::nextKey() {
+  for (;;) {
+    handleEvents();
+    readInput();
+    if (!tooSmall_ && !keys_.empty()) {
+      Key key = std::move(keys_.front());
+      keys_.pop_front();
+      return key;
+    }
+    flush();
+    session_.waitForInput();
+  }
+}
+
+void TerminalConsole::handleEvents() {
+  SessionEvents events = session_.takeEvents();
+  if (events.suspend) {
+    endwin();  // the shell gets the terminal as it was
+    session_.stopUntilContinued();
+    events = session_.takeEvents();
+    events.resized = true;
+  } else if (events.continued) {
+    // Stopped and continued from outside: the modes may have been changed.
+    reset_prog_mode();
+    events.resized = true;
+  }
+  if (events.resized) applySize();
+}
+
+void TerminalConsole::applySize() {
+  const TerminalSize size = session_.terminalSize();
+  if (size.rows > 0 && size.columns > 0 && (size.rows != LINES || size.columns != COLS)) {
+    resize_term(size.rows, size.columns);
+  }
+  tooSmall_ = LINES < kRows || COLS < kColumns;
+  erase();
+  clearok(curscr, TRUE);  // repaint every cell, whatever was on the terminal
+  shownCursor_ = -1;
+  if (tooSmall_) {
+    const std::string notice = sizeNotice(COLS, LINES);
+    mvaddnstr(0, 0, notice.c_str(), COLS);
+    refresh();
+    curs_set(0);
+    shownCursor_ = 0;
+    return;
+  }
+  model_.markAllDirty();
+  flush();
+}
+
+void TerminalConsole::readInput() {
+  bool read = false;
+  for (int code = wgetch(stdscr); code != ERR; code = wgetch(stdscr)) {
+    read = true;
+    if (std::optional<Key> key = decoder_.feed(code)) keys_.push_back(std::move(*key));
+  }
+  const InputState state = read ? InputState::empty : session_.inputState();
+  // Bytes that are there but cannot be read, again and again, are as good as
+  // a terminal that has gone.
+  fruitlessReads_ = state == InputState::waiting ? fruitlessReads_ + 1 : 0;
+  if (state == InputState::atEnd || fruitlessReads_ > kMostFruitlessReads) {
+    throw SessionEnd(128 + SIGHUP, "velorin: the terminal has gone");
+  }
+}
+
+void TerminalConsole::flush() {
+  if (tooSmall_) return;
+  const auto dirty = model_.takeDirtyRows();
+  for (int row = 1; row <= kRows; ++row) {
+    if (dirty.test(static_cast<std::size_t>(row - 1))) drawRow(row);
+  }
+  move(model_.cursorRow() - 1, model_.cursorColumn() - 1);
+  refresh();
+  const int visible = model_.cursorVisible() ? 1 : 0;
+  if (visible != shownCursor_) {
+    curs_set(visible);
+    shownCursor_ = visible;
+  }
+}
+
+void TerminalConsole::drawRow(int row) {
+  if (utf8_) {
+    wchar_t line[kColumns + 1];
+    for (int column = 1; column <= kColumns; ++column) {
+      line[column - 1] = static_cast<wchar_t>(showable(model_.at(row, column)));
+    }
+    line[kColumns] = L'\0';
+    mvaddnwstr(row - 1, 0, line, kColumns);
+    return;
+  }
+  for (int column = 1; column <= kColumns; ++column) {
+    const char32_t c = showable(model_.at(row, column));
+    chtype glyph = '?';  // a character this locale cannot show
+    if (c < 0x80) {
+      glyph = static_cast<chtype>(c);
+    } else if (c == 0x2550) {  // kDoubleLine
+      glyph = static_cast<chtype>(doubleLineGlyph_);
+    }
+    mvaddch(row - 1, column - 1, glyph);
+  }
+}
+
+}  // namespace velorin::console

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/console.hpp"
+#include "console/key_decoder.hpp"
+#include "console/screen_model.hpp"
+#include "console/terminal_session.hpp"
+
+namespace velorin::console {
+
+// The one line shown instead of the screen while the terminal is smaller than
+// 80x25, naming the size needed and the size found (columns x rows).
+[[nodiscard]] std::string sizeNotice(int columns, int rows);
+
+// A terminal capability string without its padding delays ("$<5>"): the
+// bytes as they can be written with a plain write(2).
+[[nodiscard]] std::string withoutPadding(std::string_view capability);
+
+// The console on a real terminal. A ScreenModel holds the 80x25 screen; the
+// terminal shows it at its top left, so a resize or a return from Ctrl-Z
+// redraws exactly what was there. The double line is U+2550 in a UTF-8
+// locale and the terminal's line drawing (or "=") elsewhere. Keys come in
+// keypad mode with a short escape delay, are queued in the order typed and
+// never flushed; waiting for a key blocks in the session's input wait.
+// While the terminal is too small the notice replaces the screen and keys
+// are kept, not handed out, until it is large enough again.
+class TerminalConsole final : public Console {
+ public:
+  // Starts the terminal library on standard input and output and registers
+  // its undo with the session. Throws SessionEnd (status 2) when TERM is not
+  // set, names an unknown terminal or one that cannot address the cursor.
+  explicit TerminalConsole(TerminalSession& session);
+  TerminalConsole(const TerminalConsole&) = delete;
+  TerminalConsole& operator=(const TerminalConsole&) = delete;
+
+  void clearScreen() override;
+  void moveCursor(int row, int column) override;
+  void showCursor(bool visible) override;
+  void write(std::string_view text) override;
+  void writeLine(std::string_view text) override;
+  std::string readLine() override;
+  std::optional<Key> pollKey() override;
+  Key waitKey() override;
+
+ private:
+  // Signals seen since the last call: ends the session, suspends, redraws.
+  void handleEvents();
+  // Takes the terminal's size and shows the screen or the size notice.
+  void applySize();
+  // Everything typed so far into the key queue, without waiting.
+  void readInput();
+  Key nextKey();
+  // Shows the changed rows and the cursor of the model.
+  void flush();
+  void drawRow(int row);
+
+  TerminalSession& session_;
+  ScreenModel model_;
+  KeyDecoder decoder_;
+  std::deque<Key> keys_;
+  bool utf8_ = false;
+  bool tooSmall_ = false;
+  int shownCursor_ = -1;  // the visibility last sent, -1 when unknown
+  std::uint32_t doubleLineGlyph_ = '=';
+  int fruitlessReads_ = 0;
+};
+
+}  // namespace velorin::console

@@ -1,0 +1,273 @@
+#include "console/terminal_session.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstring>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "console/console.hpp"
+
+namespace velorin::console {
+
+namespace {
+
+// Signal handlers can only reach plain data, so the one session's signal
+// state lives here; it is valid while the session exists.
+volatile std::sig_atomic_t gEndSignal = 0;
+volatile std::sig_atomic_t gResized = 0;
+volatile std::sig_atomic_t gSuspend = 0;
+volatile std::sig_atomic_t gContinued = 0;
+volatile std::sig_atomic_t gCrashing = 0;
+int gWakeFd = -1;
+bool gSessionActive = false;
+
+termios gStartModes{};
+bool gHaveStartModes = false;
+char gCrashRestore[256] = {};
+std::size_t gCrashRestoreLength = 0;
+
+// Signals that end the program by unwinding, the events the input wait
+// handles, and the crashes after which only the terminal modes are restored.
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kEventSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+
+struct sigaction gCrashPrevious[std::size(kCrashSignals)] = {};
+
+void wake() noexcept {
+  if (gWakeFd >= 0) {
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t ignored = ::write(gWakeFd, &byte, 1);
+  }
+}
+
+extern "C" void onSignal(int signal) {
+  const int savedErrno = errno;
+  switch (signal) {
+    case SIGWINCH:
+      gResized = 1;
+      break;
+    case SIGTSTP:
+      gSuspend = 1;
+      break;
+    case SIGCONT:
+      gContinued = 1;
+      break;
+    default:
+      if (gEndSignal == 0) gEndSignal = signal;
+      break;
+  }
+  wake();
+  errno = savedErrno;
+}
+
+extern "C" void onCrash(int signal) {
+  if (gCrashing == 0) {
+    gCrashing = 1;
+    if (gCrashRestoreLength > 0) {
+      [[maybe_unused]] const ssize_t ignored =
+          ::write(STDOUT_FILENO, gCrashRestore, gCrashRestoreLength);
+    }
+    if (gHaveStartModes) ::tcsetattr(STDIN_FILENO, TCSANOW, &gStartModes);
+  }
+  for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) {
+    if (kCrashSignals[i] == signal) ::sigaction(signal, &gCrashPrevious[i], nullptr);
+  }
+  // Delivered again when this handler returns, now to the handler before ours.
+  ::raise(signal);
+}
+
+void throwSystemError(const char* what) {
+  throw SessionEnd(1, std::string("velorin: ") + what + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+void ExitStack::unwind() noexcept {
+  while (!undos_.empty()) {
+    std::function<void()> undo = std::move(undos_.back());
+    undos_.pop_back();
+    try {
+      undo();
+    } catch (...) {
+      // Handing the terminal back goes on whatever one step did.
+    }
+  }
+}
+
+TerminalSession::TerminalSession() {
+  if (gSessionActive) throw std::logic_error("one terminal session at a time");
+  if (::isatty(STDIN_FILENO) == 0) {
+    throw SessionEnd(2, "velorin: standard input is not a terminal");
+  }
+  if (::isatty(STDOUT_FILENO) == 0) {
+    throw SessionEnd(2, "velorin: standard output is not a terminal");
+  }
+  gSessionActive = true;
+  exitStack_.push([] { gSessionActive = false; });
+
+  std::setlocale(LC_ALL, "");
+
+  if (::tcgetattr(STDIN_FILENO, &gStartModes) == 0) {
+    gHaveStartModes = true;
+    exitStack_.push([] {
+      ::tcsetattr(STDIN_FILENO, TCSANOW, &gStartModes);
+      gHaveStartModes = false;
+    });
+  }
+
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) < 0) throwSystemError("cannot make a pipe");
+  wakeRead_ = pipeFds[0];
+  gWakeFd = pipeFds[1];
+  exitStack_.push([readEnd = pipeFds[0], writeEnd = pipeFds[1]] {
+    gWakeFd = -1;
+    ::close(writeEnd);
+    ::close(readEnd);
+  });
+
+  gEndSignal = 0;
+  gResized = 0;
+  gSuspend = 0;
+  gContinued = 0;
+  gCrashing = 0;
+  gCrashRestoreLength = 0;
+  installHandlers();
+}
+
+TerminalSession::~TerminalSession() { exitStack_.unwind(); }
+
+void TerminalSession::installHandlers() {
+  struct sigaction handler {};
+  handler.sa_handler = onSignal;
+  sigemptyset(&handler.sa_mask);
+  handler.sa_flags = SA_RESTART;
+
+  const auto install = [this](int signal, const struct sigaction& action) {
+    struct sigaction previous {};
+    if (::sigaction(signal, &action, &previous) < 0) throwSystemError("cannot install a handler");
+    exitStack_.push([signal, previous] { ::sigaction(signal, &previous, nullptr); });
+  };
+  const auto ignoredNow = [](int signal) {
+    struct sigaction current {};
+    ::sigaction(signal, nullptr, &current);
+    return current.sa_handler == SIG_IGN;
+  };
+
+  // A signal the caller chose to ignore (nohup, a background job without job
+  // control) stays ignored.
+  for (int signal : kEndSignals) {
+    if (!ignoredNow(signal)) install(signal, handler);
+  }
+  for (int signal : kEventSignals) {
+    if (signal != SIGTSTP || !ignoredNow(signal)) install(signal, handler);
+  }
+
+  struct sigaction crash {};
+  crash.sa_handler = onCrash;
+  sigemptyset(&crash.sa_mask);
+  crash.sa_flags = 0;
+  for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) {
+    const int signal = kCrashSignals[i];
+    if (::sigaction(signal, &crash, &gCrashPrevious[i]) < 0) {
+      throwSystemError("cannot install a handler");
+    }
+    exitStack_.push([signal, i] { ::sigaction(signal, &gCrashPrevious[i], nullptr); });
+  }
+}
+
+void TerminalSession::setCrashRestore(std::string_view bytes) noexcept {
+  const std::size_t length = std::min(bytes.size(), sizeof gCrashRestore - 1);
+  gCrashRestoreLength = 0;  // never half-written for a crash in between
+  std::memcpy(gCrashRestore, bytes.data(), length);
+  gCrashRestoreLength = length;
+}
+
+void TerminalSession::waitForInput() {
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+  for (;;) {
+    if (gEndSignal != 0 || gResized != 0 || gSuspend != 0 || gContinued != 0) return;
+    const int ready = ::poll(fds, 2, -1);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      throwSystemError("cannot wait for input");
+    }
+    if ((fds[1].revents & POLLIN) != 0) {
+      char bytes[64];
+      while (::read(wakeRead_, bytes, sizeof bytes) > 0) {
+      }
+      return;
+    }
+    if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+      static_cast<void>(takeEvents());  // a hang-up signal of its own wins
+      throw SessionEnd(128 + SIGHUP, "velorin: the terminal has gone");
+    }
+    if ((fds[0].revents & POLLIN) != 0) return;
+  }
+}
+
+InputState TerminalSession::inputState() const {
+  pollfd fd{STDIN_FILENO, POLLIN, 0};
+  if (::poll(&fd, 1, 0) <= 0) return InputState::empty;
+  if ((fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return InputState::atEnd;
+  int waiting = 0;
+  if (::ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting == 0) return InputState::atEnd;
+  return InputState::waiting;
+}
+
+SessionEvents TerminalSession::takeEvents() {
+  if (gEndSignal != 0) {
+    const int signal = gEndSignal;
+    throw SessionEnd(128 + signal, "");
+  }
+  // Each flag is cleared before it is acted on, so a signal that comes while
+  // the caller acts is seen the next time.
+  SessionEvents events;
+  if (gResized != 0) {
+    gResized = 0;
+    events.resized = true;
+  }
+  if (gSuspend != 0) {
+    gSuspend = 0;
+    events.suspend = true;
+  }
+  if (gContinued != 0) {
+    gContinued = 0;
+    events.continued = true;
+  }
+  return events;
+}
+
+void TerminalSession::stopUntilContinued() {
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction ours {};
+  ::sigaction(SIGTSTP, &stop, &ours);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+  ::raise(SIGTSTP);  // returns once the shell continues the job
+  ::sigaction(SIGTSTP, &ours, nullptr);
+}
+
+TerminalSize TerminalSession::terminalSize() const {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) < 0) return {};
+  return {size.ws_col, size.ws_row};
+}
+
+}  // namespace velorin::console

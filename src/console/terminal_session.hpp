@@ -1,0 +1,92 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace velorin::console {
+
+// Undo actions of changes to the terminal and the process, run last first.
+class ExitStack {
+ public:
+  ExitStack() = default;
+  ~ExitStack() { unwind(); }
+  ExitStack(const ExitStack&) = delete;
+  ExitStack& operator=(const ExitStack&) = delete;
+
+  void push(std::function<void()> undo) { undos_.push_back(std::move(undo)); }
+  // Runs every undo, the most recent first, and forgets them; an undo that
+  // throws does not keep the others from running.
+  void unwind() noexcept;
+
+ private:
+  std::vector<std::function<void()>> undos_;
+};
+
+// What the signal handlers saw since the last look, apart from the signals
+// that end the program.
+struct SessionEvents {
+  bool resized = false;    // the terminal changed its size
+  bool suspend = false;    // Ctrl-Z: the user wants the shell back for a while
+  bool continued = false;  // the process runs again after a stop
+};
+
+// What the terminal's input holds right now.
+enum class InputState {
+  empty,    // nothing to read
+  waiting,  // bytes to read
+  atEnd,    // the terminal has gone: it reports input but holds no byte
+};
+
+// The terminal columns and rows as the system reports them; 0 when unknown.
+struct TerminalSize {
+  int columns = 0;
+  int rows = 0;
+};
+
+// The process side of a terminal program, made once in main: checks that
+// standard input and output are terminals, takes the locale from the
+// environment, keeps the terminal modes and installs the signal handlers.
+// Every change registers its undo; the destructor undoes them in reverse, so
+// the terminal is handed back as it was on every way out. The terminal
+// library registers its own undo through addUndo.
+//
+// SIGINT, SIGTERM and SIGHUP only set a flag and wake the input wait, which
+// then ends the session with status 128 + signal. Crash signals restore the
+// terminal modes, write the crash restore bytes, reinstall the handler that
+// was there before and raise the signal again.
+class TerminalSession {
+ public:
+  // Throws SessionEnd (status 2) when standard input or output is not a
+  // terminal; nothing has been changed or drawn then.
+  TerminalSession();
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  void addUndo(std::function<void()> undo) { exitStack_.push(std::move(undo)); }
+  // The bytes a crash handler writes to the terminal (leave the full-screen
+  // mode, show the cursor); at most 255 bytes are kept.
+  void setCrashRestore(std::string_view bytes) noexcept;
+
+  // Blocks without using the processor until the terminal has input or a
+  // signal arrived. Throws SessionEnd (status 129) when the terminal has gone.
+  void waitForInput();
+  // Looks at the input without waiting.
+  [[nodiscard]] InputState inputState() const;
+  // Throws SessionEnd (128 + signal) after SIGINT, SIGTERM or SIGHUP;
+  // otherwise returns and clears the other events.
+  SessionEvents takeEvents();
+  // Stops the process as Ctrl-Z does; the caller has handed the terminal back
+  // first. Returns when the process is continued.
+  void stopUntilContinued();
+  [[nodiscard]] TerminalSize terminalSize() const;
+
+ private:
+  void installHandlers();
+
+  ExitStack exitStack_;
+  int wakeRead_ = -1;
+};
+
+}  // namespace velorin::console

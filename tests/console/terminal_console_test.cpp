@@ -1,0 +1,239 @@
+#include "console/terminal_console.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/pty_fixture.hpp"
+
+namespace velorin::console {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(SizeNotice, NamesTheSizeNeededAndFound) {
+  const struct {
+    int columns;
+    int rows;
+    const char* notice;
+  } kCases[] = {
+      {80, 24, "Terminal too small: 80x25 needed, 80x24 found"},
+      {79, 40, "Terminal too small: 80x25 needed, 79x40 found"},
+      {132, 8, "Terminal too small: 80x25 needed, 132x8 found"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(sizeNotice(c.columns, c.rows), c.notice);
+  }
+}
+
+TEST(WithoutPadding, DropsOnlyTheDelays) {
+  const struct {
+    const char* capability;
+    const char* bytes;
+  } kCases[] = {
+      // clang-format off
+      {"\x1b[?25h", "\x1b[?25h"},
+      {"\x1b[H\x1b[2J$<50>", "\x1b[H\x1b[2J"},
+      {"$<2*/>\x1b[m", "\x1b[m"},
+      {"a$b$", "a$b$"},
+      {"\x1b[?1049l$<5", "\x1b[?1049l$<5"},  // no closing bracket: not a delay
+      // clang-format on
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.capability);
+    EXPECT_EQ(withoutPadding(c.capability), c.bytes);
+  }
+}
+
+// The console on a pseudo-terminal of the given size, with TERM set as a
+// terminal emulator would set it.
+class TerminalConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* term = std::getenv("TERM")) savedTerm_ = term;
+    ::setenv("TERM", "xterm", 1);
+  }
+  void TearDown() override {
+    if (savedTerm_) {
+      ::setenv("TERM", savedTerm_->c_str(), 1);
+    } else {
+      ::unsetenv("TERM");
+    }
+  }
+
+  // Runs body with a session and a console on the pty; the terminal is handed
+  // back before this returns. The session's end, if any, is returned.
+  template <class Body>
+  std::optional<SessionEnd> onConsole(Pty& pty, Body body) {
+    std::optional<SessionEnd> ending;
+    pty.run([&] {
+      try {
+        TerminalSession session;
+        TerminalConsole console(session);
+        body(console);
+      } catch (const SessionEnd& end) {
+        ending = end;
+      }
+    });
+    return ending;
+  }
+
+  std::optional<std::string> savedTerm_;
+};
+
+TEST_F(TerminalConsoleTest, KeysTypedAheadComeInOrder) {
+  Pty pty(80, 25);
+  std::vector<Key> got;
+  const auto ending = onConsole(pty, [&](TerminalConsole& console) {
+    pty.type("y\x1bODü\x1bOP\r");  // y, Left, ü, F1, Enter as an xterm sends them
+    for (int i = 0; i < 5; ++i) got.push_back(console.waitKey());
+  });
+  EXPECT_FALSE(ending.has_value());
+  EXPECT_EQ(got,
+            (std::vector<Key>{Key{"y"}, keys::kLeft, Key{"ü"}, keys::function(1), keys::kEnter}));
+}
+
+TEST_F(TerminalConsoleTest, LoneEscapeActsAtOnce) {
+  Pty pty(80, 25);
+  Key got;
+  auto waited = 0ms;
+  onConsole(pty, [&](TerminalConsole& console) {
+    pty.type("\x1b");
+    const auto start = std::chrono::steady_clock::now();
+    got = console.waitKey();
+    waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+  });
+  EXPECT_EQ(got, keys::kEscape);
+  EXPECT_LT(waited, 500ms);  // the terminal library would wait a whole second
+}
+
+// Asking again and again while nobody types is no sign of a closed terminal.
+TEST_F(TerminalConsoleTest, PollKeyDoesNotWait) {
+  Pty pty(80, 25);
+  std::optional<Key> before;
+  std::optional<Key> after;
+  const auto ending = onConsole(pty, [&](TerminalConsole& console) {
+    for (int i = 0; i < 1000; ++i) before = console.pollKey();
+    pty.type("k");
+    for (int tries = 0; tries < 200 && !after; ++tries) {
+      after = console.pollKey();
+      if (!after) std::this_thread::sleep_for(5ms);
+    }
+  });
+  EXPECT_FALSE(ending.has_value());
+  EXPECT_FALSE(before.has_value());
+  EXPECT_EQ(after, Key{"k"});
+}
+
+TEST_F(TerminalConsoleTest, ReadLineEditsLikeTheLineEditor) {
+  Pty pty(80, 25);
+  std::string line;
+  onConsole(pty, [&](TerminalConsole& console) {
+    console.moveCursor(9, 26);
+    pty.type("Zx\x7f\xc3\xbcrich\x1bOD\x1bOC \x15Z\xc3\xbcrich\r");
+    line = console.readLine();
+  });
+  EXPECT_EQ(line, "Zürich");
+}
+
+// While the terminal is too small, keys are kept, not answered; large again,
+// the program gets them in order.
+TEST_F(TerminalConsoleTest, TooSmallKeepsTheKeysUntilLargeAgain) {
+  Pty pty(80, 24);
+  std::optional<Key> whileSmall;
+  std::vector<Key> afterwards;
+  onConsole(pty, [&](TerminalConsole& console) {
+    pty.type("ab");
+    std::this_thread::sleep_for(20ms);
+    whileSmall = console.pollKey();
+    pty.resize(80, 25);
+    ::raise(SIGWINCH);
+    afterwards.push_back(console.waitKey());
+    afterwards.push_back(console.waitKey());
+  });
+  EXPECT_FALSE(whileSmall.has_value());
+  EXPECT_EQ(afterwards, (std::vector<Key>{Key{"a"}, Key{"b"}}));
+}
+
+TEST_F(TerminalConsoleTest, ClosedTerminalEndsTheSession) {
+  Pty pty(80, 25);
+  const auto ending = onConsole(pty, [&](TerminalConsole& console) {
+    pty.hangUp();
+    static_cast<void>(console.waitKey());
+  });
+  ASSERT_TRUE(ending.has_value());
+  EXPECT_EQ(ending->exitStatus(), 129);
+}
+
+TEST_F(TerminalConsoleTest, SignalEndsTheWait) {
+  Pty pty(80, 25);
+  const auto ending = onConsole(pty, [&](TerminalConsole& console) {
+    std::thread sender([] {
+      std::this_thread::sleep_for(30ms);
+      ::kill(::getpid(), SIGTERM);
+    });
+    try {
+      static_cast<void>(console.waitKey());
+    } catch (...) {
+      sender.join();
+      throw;
+    }
+    sender.join();
+  });
+  ASSERT_TRUE(ending.has_value());
+  EXPECT_EQ(ending->exitStatus(), 143);
+}
+
+TEST_F(TerminalConsoleTest, HandsBackTheModes) {
+  Pty pty(80, 25);
+  const termios start = pty.modes();
+  bool changed = false;
+  onConsole(pty, [&](TerminalConsole& console) {
+    console.writeLine("V E L O R I N");
+    changed = !sameModes(pty.modes(), start);
+  });
+  EXPECT_TRUE(changed);
+  EXPECT_TRUE(sameModes(pty.modes(), start));
+}
+
+// A terminal the library cannot drive is named in one line; nothing is sent
+// to it and its modes stay as they were.
+TEST_F(TerminalConsoleTest, RefusesTerminalsItCannotDrive) {
+  const struct {
+    const char* term;  // nullptr: not set
+    const char* message;
+  } kCases[] = {
+      {nullptr, "velorin: TERM is not set; it must name the type of this terminal"},
+      {"", "velorin: TERM is not set; it must name the type of this terminal"},
+      {"no-such-terminal-type",
+       "velorin: unknown or unsuitable terminal type \"no-such-terminal-type\" (TERM)"},
+      {"dumb", "velorin: unknown or unsuitable terminal type \"dumb\" (TERM)"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.term ? c.term : "(unset)");
+    if (c.term) {
+      ::setenv("TERM", c.term, 1);
+    } else {
+      ::unsetenv("TERM");
+    }
+    Pty pty(80, 25);
+    const termios start = pty.modes();
+    const auto ending = onConsole(pty, [](TerminalConsole&) {});
+    ASSERT_TRUE(ending.has_value());
+    EXPECT_EQ(ending->exitStatus(), 2);
+    EXPECT_EQ(std::string(ending->what()), c.message);
+    EXPECT_TRUE(sameModes(pty.modes(), start));
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(pty.output(), "");
+  }
+}
+
+}  // namespace
+}  // namespace velorin::console

@@ -1,0 +1,262 @@
+#include "console/terminal_session.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <csignal>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/console.hpp"
+#include "console/pty_fixture.hpp"
+
+namespace velorin::console {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(ExitStack, UndoesLastFirstAndGoesOnAfterAFailure) {
+  std::vector<int> order;
+  {
+    ExitStack stack;
+    stack.push([&] { order.push_back(1); });
+    stack.push([&] {
+      order.push_back(2);
+      throw std::runtime_error("terminal gone");
+    });
+    stack.push([&] { order.push_back(3); });
+  }
+  EXPECT_EQ(order, (std::vector<int>{3, 2, 1}));
+}
+
+TEST(ExitStack, UnwindsOnce) {
+  int runs = 0;
+  ExitStack stack;
+  stack.push([&] { ++runs; });
+  stack.unwind();
+  stack.unwind();
+  EXPECT_EQ(runs, 1);
+}
+
+using Handler = void (*)(int);
+
+[[nodiscard]] Handler handlerOf(int signal) {
+  struct sigaction action {};
+  ::sigaction(signal, nullptr, &action);
+  return action.sa_handler;
+}
+
+// The status and message a session ends with, or nothing.
+struct Ending {
+  int status = -1;
+  std::string message;
+};
+
+template <class Body>
+std::optional<Ending> endingOf(Body body) {
+  try {
+    body();
+  } catch (const SessionEnd& end) {
+    return Ending{end.exitStatus(), end.what()};
+  }
+  return std::nullopt;
+}
+
+TEST(TerminalSession, RefusesWhatIsNotATerminal) {
+  Pty pty(80, 25);
+  const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  ASSERT_GE(devNull, 0);
+  const struct {
+    const char* name;
+    bool inputIsTerminal;
+    std::string message;
+  } kCases[] = {
+      {"input", false, "velorin: standard input is not a terminal"},
+      {"output", true, "velorin: standard output is not a terminal"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto before = handlerOf(SIGINT);
+    std::optional<Ending> ending;
+    pty.run([&] {
+      ::dup2(devNull, c.inputIsTerminal ? STDOUT_FILENO : STDIN_FILENO);
+      ending = endingOf([] { TerminalSession session; });
+    });
+    ASSERT_TRUE(ending.has_value());
+    EXPECT_EQ(ending->status, 2);
+    EXPECT_EQ(ending->message, c.message);
+    EXPECT_EQ(handlerOf(SIGINT), before);
+  }
+  ::close(devNull);
+}
+
+TEST(TerminalSession, HandsBackModesAndSignalHandlers) {
+  Pty pty(80, 25);
+  const termios start = pty.modes();
+  const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT, SIGSEGV, SIGABRT};
+  std::vector<Handler> before;
+  for (int signal : kSignals) before.push_back(handlerOf(signal));
+  std::vector<Handler> during;
+  pty.run([&] {
+    TerminalSession session;
+    for (int signal : kSignals) during.push_back(handlerOf(signal));
+    termios raw = start;
+    ::cfmakeraw(&raw);  // as the terminal library does
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  });
+  EXPECT_TRUE(sameModes(pty.modes(), start));
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+    SCOPED_TRACE(kSignals[i]);
+    EXPECT_NE(during[i], before[i]);
+    EXPECT_EQ(handlerOf(kSignals[i]), before[i]);
+  }
+}
+
+TEST(TerminalSession, IgnoredSignalsStayIgnored) {
+  Pty pty(80, 25);
+  ::signal(SIGHUP, SIG_IGN);
+  Handler during = nullptr;
+  pty.run([&] {
+    TerminalSession session;
+    during = handlerOf(SIGHUP);
+  });
+  ::signal(SIGHUP, SIG_DFL);
+  EXPECT_EQ(during, SIG_IGN);
+}
+
+TEST(TerminalSession, EndSignalsEndTheWaitWithTheirStatus) {
+  const struct {
+    int signal;
+    int status;
+  } kCases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.signal);
+    Pty pty(80, 25);
+    std::optional<Ending> ending;
+    auto waited = 0ms;
+    pty.run([&] {
+      TerminalSession session;
+      // From another thread while the wait blocks: the wait must wake.
+      std::thread sender([&] {
+        std::this_thread::sleep_for(50ms);
+        ::kill(::getpid(), c.signal);
+      });
+      const auto start = std::chrono::steady_clock::now();
+      ending = endingOf([&] {
+        session.waitForInput();
+        static_cast<void>(session.takeEvents());
+      });
+      waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::steady_clock::now() - start);
+      sender.join();
+    });
+    ASSERT_TRUE(ending.has_value());
+    EXPECT_EQ(ending->status, c.status);
+    EXPECT_EQ(ending->message, "");
+    EXPECT_LT(waited, 2000ms);
+  }
+}
+
+TEST(TerminalSession, OtherSignalsAreEventsSeenOnce) {
+  Pty pty(80, 25);
+  SessionEvents first;
+  SessionEvents second;
+  pty.run([&] {
+    TerminalSession session;
+    ::raise(SIGWINCH);
+    ::raise(SIGTSTP);  // caught: the session decides when to stop
+    ::raise(SIGCONT);
+    session.waitForInput();  // returns at once: events are waiting
+    first = session.takeEvents();
+    second = session.takeEvents();
+  });
+  EXPECT_TRUE(first.resized);
+  EXPECT_TRUE(first.suspend);
+  EXPECT_TRUE(first.continued);
+  EXPECT_FALSE(second.resized || second.suspend || second.continued);
+}
+
+TEST(TerminalSession, InputWakesTheWait) {
+  Pty pty(80, 25);
+  InputState before = InputState::atEnd;
+  InputState state = InputState::atEnd;
+  pty.run([&] {
+    TerminalSession session;
+    before = session.inputState();
+    termios keys = pty.modes();
+    ::cfmakeraw(&keys);  // a key is input at once, not at the end of a line
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &keys);
+    pty.type("x");
+    session.waitForInput();
+    state = session.inputState();
+  });
+  EXPECT_EQ(before, InputState::empty);
+  EXPECT_EQ(state, InputState::waiting);
+}
+
+TEST(TerminalSession, ClosedTerminalEndsTheWait) {
+  Pty pty(80, 25);
+  std::optional<Ending> ending;
+  pty.run([&] {
+    TerminalSession session;
+    pty.hangUp();
+    ending = endingOf([&] { session.waitForInput(); });
+  });
+  ASSERT_TRUE(ending.has_value());
+  EXPECT_EQ(ending->status, 129);
+  EXPECT_EQ(ending->message, "velorin: the terminal has gone");
+}
+
+TEST(TerminalSession, ReportsTheTerminalSize) {
+  Pty pty(100, 30);
+  TerminalSize size;
+  pty.run([&] {
+    TerminalSession session;
+    size = session.terminalSize();
+  });
+  EXPECT_EQ(size.columns, 100);
+  EXPECT_EQ(size.rows, 30);
+}
+
+// A crash hands back the modes and the crash restore bytes, then dies of its
+// own signal as it would have without the session.
+TEST(TerminalSession, CrashRestoresTheTerminalAndDiesOfTheSignal) {
+  Pty pty(80, 25);
+  const termios start = pty.modes();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    pty.run([] {
+      TerminalSession session;
+      session.setCrashRestore("<restored>");
+      termios raw{};
+      ::tcgetattr(STDIN_FILENO, &raw);
+      ::cfmakeraw(&raw);
+      ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+      ::raise(SIGABRT);
+    });
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGABRT);
+  EXPECT_TRUE(sameModes(pty.modes(), start));
+  std::string written;
+  for (int tries = 0; tries < 100 && written.size() < 10; ++tries) {
+    written = pty.output();
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_EQ(written, "<restored>");
+}
+
+}  // namespace
+}  // namespace velorin::console

@@ -1,0 +1,390 @@
+#!/usr/bin/python3
+"""The real binary in a terminal: a session from the form to the end, keys
+typed ahead, signals at the form, at a pause and at the closing prompt, a
+terminal that goes away, resizing, Ctrl-Z, and what is not a usable terminal.
+Every way out must hand the terminal back as it was: `stty -a`, the screen
+and a visible cursor.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+import unittest
+
+sys.dont_write_bytecode = True  # keep the source folder clean
+
+from velorin_session import (PAUSE, PROMPT, RULE, SCREEN_ANSWERS, at_closing_prompt, at_pause,
+                             fill_form, form_cursor, form_screen, next_stop,
+                             page_to_closing_prompt)
+from velorin_tmux import (BACKSPACE, CTRL_BACKSLASH, CTRL_C, CTRL_Z, ENTER, ESCAPE, F, LEFT,
+                          Terminal, config, needs_tmux, without_size)
+
+NOTICE_80x24 = "Terminal too small: 80x25 needed, 80x24 found"
+PAUSE_LINE = PAUSE.ljust(80)
+SHOWN_DEFAULTS = ["Anna", "1.1.2000", "12.00", "3", "-", "-", "5.00", "52.00", "p", "s"]
+
+
+def notice_screen(notice, width, height):
+    return [notice.ljust(width)] + [" " * width] * (height - 1)
+
+
+def widened(rows, width, height):
+    """An 80x25 screen as a larger pane shows it: at the top left."""
+    return [row.ljust(width) for row in rows] + [" " * width] * (height - len(rows))
+
+
+class TerminalTestCase(unittest.TestCase):
+    def terminal(self, width=80, height=25):
+        term = Terminal(width, height)
+        self.addCleanup(term.close)
+        return term
+
+    def assertScreen(self, term, expected, timeout=5.0):
+        self.assertEqual(term.wait_for(lambda rows: rows == expected, timeout=timeout), expected)
+
+    def assertHandedBack(self, term, compare=lambda stty: stty):
+        """The terminal as before the start: modes, screen and cursor."""
+        self.assertEqual(compare(term.stty_after()), compare(term.stty_before()))
+        self.assertScreen(term, term.banner_screen())
+        self.assertEqual(term.cursor(), (2, 1, True))
+
+    def start_at_form(self, term, **options):
+        term.start(**options)
+        self.assertScreen(term, form_screen(width=term.width, height=term.height))
+        self.assertEqual(term.cursor(), form_cursor())
+
+    def go_to_first_pause(self, term):
+        fill_form(term, SCREEN_ANSWERS)
+        return next_stop(term)
+
+    def go_to_closing_prompt(self, term):
+        fill_form(term, SCREEN_ANSWERS)
+        return page_to_closing_prompt(term)
+
+
+class Session(TerminalTestCase):
+    def test_a_screen_session_pauses_then_n_at_the_prompt_ends_with_status_0(self):
+        term = self.terminal()
+        self.start_at_form(term)
+        fill_form(term, SCREEN_ANSWERS[:10])
+        self.assertScreen(term, form_screen(SHOWN_DEFAULTS))
+        self.assertEqual(term.cursor(), form_cursor(field=11))
+        term.send(ENTER)
+        pages = page_to_closing_prompt(term)
+        for page in pages[:-1]:  # the cursor hides from the confirmation to the prompt
+            self.assertTrue(at_pause(page))
+            self.assertEqual(page[15:], [PAUSE_LINE] + [" " * 80] * 9)
+        prompt = pages[-1]
+        prompt_row = max(i for i, row in enumerate(prompt) if row.strip()) + 1
+        self.assertEqual(prompt[prompt_row - 2:prompt_row], [RULE.ljust(80), PROMPT.ljust(80)])
+        self.assertEqual(term.cursor(), (prompt_row, len(PROMPT) + 1, True))
+        term.send("n")
+        self.assertEqual(term.exit_status(), 0)
+        self.assertEqual(term.stderr(), "")
+        self.assertHandedBack(term)
+
+    def test_the_cursor_is_hidden_while_report_pages_show(self):
+        term = self.terminal()
+        self.start_at_form(term)
+        self.go_to_first_pause(term)
+        self.assertEqual(term.cursor()[2], False)
+        term.send(CTRL_C)
+        self.assertEqual(term.exit_status(), 128 + signal.SIGINT)
+        self.assertHandedBack(term)
+
+    def test_a_restart_at_the_prompt_and_at_data_correct_gives_an_empty_form(self):
+        term = self.terminal()
+        self.start_at_form(term)
+        self.go_to_closing_prompt(term)
+        term.send("y")
+        self.assertScreen(term, form_screen())
+        self.assertEqual(term.cursor(), form_cursor())
+        fill_form(term, SCREEN_ANSWERS[:10] + ["n"])
+        self.assertScreen(term, form_screen())
+        self.assertEqual(term.cursor(), form_cursor())
+        self.go_to_closing_prompt(term)
+        term.send("N")
+        self.assertEqual(term.exit_status(), 0)
+        self.assertHandedBack(term)
+
+    def test_rejected_answers_are_wiped_and_edited_answers_kept(self):
+        term = self.terminal()
+        self.start_at_form(term)
+        term.send("Zx", BACKSPACE, "ürich", LEFT, "X", ENTER)  # "ZüricXh"
+        self.assertScreen(term, form_screen(["ZüricXh"]))
+        term.send("1.1.50", ENTER)  # too short: wiped and asked again
+        self.assertScreen(term, form_screen(["ZüricXh"], asking=2))
+        self.assertEqual(term.cursor(), form_cursor(field=2))
+        term.send("29.02.2000", ENTER)
+        self.assertScreen(term, form_screen(["ZüricXh", "29.02.2000"]))
+        term.send(CTRL_C)
+        self.assertEqual(term.exit_status(), 128 + signal.SIGINT)
+        self.assertHandedBack(term)
+
+    def test_a_key_typed_while_the_report_is_computed_answers_the_first_pause(self):
+        reference = self.terminal()
+        self.start_at_form(reference)
+        first = self.go_to_first_pause(reference)
+        reference.send(" ")
+        second = next_stop(reference, after=first)
+
+        term = self.terminal()
+        self.start_at_form(term)
+        fill_form(term, SCREEN_ANSWERS)
+        term.send(" ")  # typed before the first pause is drawn
+        self.assertEqual(next_stop(term), second)
+
+    def test_function_cursor_and_escape_keys_answer_the_pauses(self):
+        term = self.terminal()
+        self.start_at_form(term)
+        page = self.go_to_first_pause(term)
+        for key in [F(1), LEFT, ESCAPE, ENTER]:
+            term.send(key)
+            page = next_stop(term, after=page)
+        while not at_closing_prompt(page):
+            term.send(ESCAPE)
+            page = next_stop(term, after=page)
+        term.send(F(5))  # any key other than N or n starts again
+        self.assertScreen(term, form_screen())
+        term.send(CTRL_C)
+        self.assertEqual(term.exit_status(), 128 + signal.SIGINT)
+
+    def test_a_command_line_argument_is_refused(self):
+        term = self.terminal()
+        term.start(args=["--help"])
+        self.assertEqual(term.exit_status(), 2)
+        self.assertEqual(term.stderr(),
+                         "velorin: takes no arguments; the birth data are typed into its form\n")
+        self.assertHandedBack(term)
+
+
+END_SIGNALS = [
+    ("Ctrl-C", lambda term: term.send(CTRL_C), 128 + signal.SIGINT),
+    ("SIGTERM", lambda term: term.kill(signal.SIGTERM), 128 + signal.SIGTERM),
+    ("SIGHUP", lambda term: term.kill(signal.SIGHUP), 128 + signal.SIGHUP),
+]
+
+
+class Signals(TerminalTestCase):
+    def end_with_each_signal(self, reach):
+        for name, deliver, status in END_SIGNALS:
+            with self.subTest(name):
+                term = self.terminal()
+                self.start_at_form(term)
+                reach(term)
+                deliver(term)
+                self.assertEqual(term.exit_status(), status)
+                self.assertEqual(term.stderr(), "")
+                self.assertHandedBack(term)
+
+    def test_end_signals_at_the_form(self):
+        self.end_with_each_signal(lambda term: term.send("Ann"))
+
+    def test_end_signals_during_a_pause(self):
+        self.end_with_each_signal(self.go_to_first_pause)
+
+    def test_end_signals_at_the_closing_prompt(self):
+        self.end_with_each_signal(self.go_to_closing_prompt)
+
+    def test_crash_signals_restore_the_terminal_and_die_of_the_signal(self):
+        cases = [
+            ("SIGABRT", lambda term: term.kill(signal.SIGABRT), 128 + signal.SIGABRT),
+            ("Ctrl-\\", lambda term: term.send(CTRL_BACKSLASH), 128 + signal.SIGQUIT),
+        ]
+        for name, deliver, status in cases:
+            with self.subTest(name):
+                term = self.terminal()
+                self.start_at_form(term)
+                deliver(term)
+                self.assertEqual(term.exit_status(), status)
+                self.assertHandedBack(term)
+
+    def test_a_closed_terminal_ends_the_program_promptly(self):
+        # Under nohup the hang-up signal is ignored: the dead terminal itself
+        # must end the wait, not a read that fails again and again.
+        for name, ignored in [("hang-up signal", ()), ("hang-up ignored", ("SIGHUP",))]:
+            with self.subTest(name):
+                term = self.terminal()
+                self.start_at_form(term, ignore_signals=ignored)
+                self.go_to_first_pause(term)
+                term.close_terminal()
+                result = term.result(timeout=2.0)
+                self.assertEqual(result["status"], 128 + signal.SIGHUP)
+                self.assertLess(result["cpu"], 0.5)
+
+
+class Resizing(TerminalTestCase):
+    def test_too_small_at_start_shows_the_notice_until_enlarged(self):
+        term = self.terminal(80, 24)
+        term.start()
+        notice = notice_screen(NOTICE_80x24, 80, 24)
+        self.assertScreen(term, notice)
+        time.sleep(0.3)  # waiting for a larger terminal costs no processor time
+        term.resize(80, 25)
+        self.assertScreen(term, form_screen())
+        self.assertEqual(term.cursor(), form_cursor())
+
+        # Keys typed while too small are kept, and the form takes them once
+        # it is large again: input goes on where it was.
+        term.send("Ann")
+        self.assertScreen(term, form_screen(["Ann"], asking=1))
+        term.resize(80, 24)
+        self.assertScreen(term, notice)
+        term.send("a", ENTER)
+        time.sleep(0.1)
+        self.assertEqual(term.screen(), notice)
+        term.resize(80, 25)
+        self.assertScreen(term, form_screen(["Anna"]))
+        self.assertEqual(term.cursor(), form_cursor(field=2))
+        term.send(CTRL_C)
+        self.assertEqual(term.exit_status(), 128 + signal.SIGINT)
+        self.assertLess(term.cpu_seconds(), 0.25)
+        self.assertHandedBack(term, compare=without_size)
+
+    def test_made_too_small_at_a_pause_then_larger_redraws_the_page(self):
+        term = self.terminal()
+        self.start_at_form(term)
+        page = self.go_to_first_pause(term)
+        term.resize(60, 30)
+        self.assertScreen(term,
+                          notice_screen("Terminal too small: 80x25 needed, 60x30 found", 60, 30))
+        term.resize(100, 30)
+        self.assertScreen(term, widened(page, 100, 30))
+        self.assertEqual(term.cursor(), (16, 26, False))
+        term.send(" ")
+        self.assertTrue(at_pause(next_stop(term, after=widened(page, 100, 30))))
+        term.send(CTRL_C)
+        self.assertEqual(term.exit_status(), 128 + signal.SIGINT)
+        self.assertHandedBack(term, compare=without_size)
+
+
+class Suspending(TerminalTestCase):
+    def test_ctrl_z_hands_the_terminal_back_until_continued(self):
+        term = self.terminal()
+        self.start_at_form(term)
+        term.send("Ann")
+        typed = form_screen(["Ann"], asking=1)
+        self.assertScreen(term, typed)
+        term.send(CTRL_Z)
+        self.assertEqual(term.stty_stopped(), term.stty_before())
+        self.assertScreen(term, term.banner_screen())
+        self.assertEqual(term.cursor(), (2, 1, True))
+        term.kill(signal.SIGCONT)  # what fg does once the terminal is the job's again
+        self.assertScreen(term, typed)
+        self.assertEqual(term.cursor(), (4, 29, True))
+        term.send("a", ENTER)
+        self.assertScreen(term, form_screen(["Anna"]))
+        term.send(CTRL_C)
+        self.assertEqual(term.exit_status(), 128 + signal.SIGINT)
+        self.assertHandedBack(term)
+
+    def test_ctrl_z_and_fg_in_a_shell(self):
+        term = self.terminal()
+        term.start_shell()
+        term.send_line(config()["binary"])
+        self.assertScreen(term, form_screen())
+        term.send(CTRL_Z)
+        stopped = term.wait_for("Stopped")
+        self.assertFalse(any("V E L O R I N" in row for row in stopped))
+        term.send_line("fg")
+        self.assertScreen(term, form_screen())
+        self.assertEqual(term.cursor(), form_cursor())
+        term.send(CTRL_C)
+        term.wait_for(lambda rows: any(row.rstrip() == "$" for row in rows))
+        term.send_line("echo status=$?")
+        term.wait_for(lambda rows: any(row.rstrip() == "status=130" for row in rows))
+
+
+class NotUsable(TerminalTestCase):
+    def test_standard_input_or_output_that_is_not_a_terminal(self):
+        cases = [
+            ("input", "stdin", "velorin: standard input is not a terminal\n"),
+            ("output", "stdout", "velorin: standard output is not a terminal\n"),
+        ]
+        for name, stream, message in cases:
+            with self.subTest(name):
+                term = self.terminal()
+                target = "/dev/null" if stream == "stdin" else term.path("drawn")
+                term.start(**{stream: target})
+                self.assertEqual(term.exit_status(), 2)
+                self.assertEqual(term.stderr(), message)
+                self.assertHandedBack(term)
+                if stream == "stdout":
+                    with open(target, "rb") as drawn:
+                        self.assertEqual(drawn.read(), b"")
+
+    def test_terminal_type_unset_or_unknown(self):
+        cases = [
+            ("unset", {"unset": ["TERM"]},
+             "velorin: TERM is not set; it must name the type of this terminal\n"),
+            ("unknown", {"env": {"TERM": "no-such-terminal"}},
+             'velorin: unknown or unsuitable terminal type "no-such-terminal" (TERM)\n'),
+            ("dumb", {"env": {"TERM": "dumb"}},
+             'velorin: unknown or unsuitable terminal type "dumb" (TERM)\n'),
+        ]
+        for name, options, message in cases:
+            with self.subTest(name):
+                term = self.terminal()
+                term.start(**options)
+                self.assertEqual(term.exit_status(), 2)
+                self.assertEqual(term.stderr(), message)
+                self.assertHandedBack(term)
+
+    def test_a_locale_that_is_not_utf8_draws_the_rules_with_the_terminals_lines(self):
+        # A terminal description without line drawing: the rules fall back to "=".
+        terminfo = self.terminal().path("terminfo")
+        os.makedirs(terminfo)
+        source = os.path.join(terminfo, "plain.src")
+        with open(source, "w", encoding="ascii") as out:
+            out.write("velorin-plain|screen without line drawing,\n"
+                      "\tacsc@, enacs@, smacs@, rmacs@, use=screen,\n")
+        subprocess.run(["tic", "-o", terminfo, source], check=True, capture_output=True)
+        cases = [
+            ("line drawing", {}, "─"),
+            ("no line drawing", {"TERM": "velorin-plain", "TERMINFO": terminfo}, "="),
+        ]
+        for name, env, line in cases:
+            with self.subTest(name):
+                term = self.terminal()
+                term.start(env={"LANG": "C", "LC_ALL": "C", **env})
+                expected = [row.replace("═", line) for row in form_screen()]
+                self.assertScreen(term, expected)
+                term.send("Zürich", ENTER)  # letters this locale cannot show
+                self.assertScreen(term, [row.replace("═", line) for row in form_screen(["Z?rich"])])
+                term.send(CTRL_C)
+                self.assertEqual(term.exit_status(), 128 + signal.SIGINT)
+                self.assertHandedBack(term)
+
+
+class Memory(TerminalTestCase):
+    def test_a_session_with_a_restart_runs_clean_under_valgrind(self):
+        if config()["sanitized"]:
+            self.skipTest("the sanitizer build cannot run under valgrind")
+        if shutil.which("valgrind") is None:
+            self.skipTest("valgrind is not installed (scripts/setup installs it)")
+        term = self.terminal()
+        log = term.path("valgrind.log")
+        term.start(config()["printers"]["file"]["binary"],
+                   wrapper=["valgrind", "-q", "--error-exitcode=99", "--leak-check=full",
+                            "--errors-for-leak-kinds=definite", f"--log-file={log}"])
+        term.wait_for(lambda rows: rows == form_screen(), timeout=30)
+        fill_form(term, SCREEN_ANSWERS[:9] + ["p", ""])  # print mode: no pauses
+        term.wait_for(at_closing_prompt, timeout=30)
+        term.send("y")
+        term.wait_for(lambda rows: rows == form_screen(), timeout=30)
+        fill_form(term, SCREEN_ANSWERS)
+        page_to_closing_prompt(term, timeout=30)
+        term.send("n")
+        status = term.exit_status(timeout=30)
+        with open(log, encoding="utf-8") as report:
+            self.assertEqual(report.read(), "")
+        self.assertEqual(status, 0)
+        self.assertHandedBack(term)
+
+
+if __name__ == "__main__":
+    needs_tmux()
+    unittest.main()
