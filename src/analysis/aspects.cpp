@@ -1,7 +1,10 @@
 #include "analysis/aspects.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "entry/number_text.hpp"
@@ -58,12 +61,61 @@ void beforeAspectLine(int& aspectLineCount, report::Channel& channel) {
   channel.printerLine({});
 }
 
+// Characters 1 to 12 of a row, blank-filled.
+[[nodiscard]] report::FixedString<12> rowName(std::string_view row) noexcept {
+  report::FixedString<12> name(row.substr(0, 12));
+  name.append(12 - name.size(), ' ');
+  return name;
+}
+
+// Separations in whole degrees: d lies in [degree, degree + 1), 180 in the last.
+constexpr double kLastDegree = 180.0;
+constexpr unsigned kEverySearchedRow = ((1U << kSearchedAspectRows) - 1U) << 1U;
+
+// For each whole degree of separation, the rows (bit r for row r) whose orb
+// window, open from angle - orb to angle + orb, reaches into that degree.
+using RowsByDegree = std::array<std::uint16_t, static_cast<std::size_t>(kLastDegree) + 1>;
+
+[[nodiscard]] RowsByDegree rowsByDegree(
+    const std::array<AspectRow, kSearchedAspectRows + 1>& parsed) noexcept {
+  RowsByDegree rows{};
+  for (int r = 1; r <= kSearchedAspectRows; ++r) {
+    const AspectRow& row = parsed[static_cast<std::size_t>(r)];
+    // no separation is strictly within an orb of 0, nor near an angle that is no number
+    if (!(row.orb > 0.0) || !std::isfinite(row.angle) || !std::isfinite(row.orb)) continue;
+    const double low = std::max(0.0, std::floor(row.angle - row.orb));
+    const double high = std::min(kLastDegree, std::floor(row.angle + row.orb));
+    for (double degree = low; degree <= high; degree += 1.0) {
+      rows[static_cast<std::size_t>(degree)] |= static_cast<std::uint16_t>(1U << r);
+    }
+  }
+  return rows;
+}
+
+// The aspect line written into `line`.
+void fillAspectLine(report::ReportLine& line, const FoundAspect& found,
+                    const report::BodyTable& bodies, const AspectTable& rows,
+                    const report::SignTable& signs) noexcept {
+  const report::AngleLongText separation =
+      report::angleToText(found.separation, report::AngleMode::plain, signs).longText;
+  const report::AngleLongText deviation =
+      report::angleToText(found.deviation, report::AngleMode::plain, signs).longText;
+  line.assign(aspectEntryName(found.first, bodies));
+  line += " and ";
+  line += aspectEntryName(found.second, bodies);
+  line += "    ";
+  line += rowName(rows[static_cast<std::size_t>(found.row)].view());
+  line += "        ";
+  line += separation.view().substr(0, 6);
+  line += "    ";
+  line += deviation.view().substr(2, 4);
+}
+
 }  // namespace
 
 AspectRow parseAspectRow(std::string_view row) noexcept {
   AspectRow parsed;
-  parsed.name.assign(row.substr(0, 12));
-  parsed.name.append(12 - parsed.name.size(), ' ');
+  parsed.name = rowName(row);
   parsed.orb = rowNumber(row, 12, 1);
   parsed.angle = rowNumber(row, 13, 3);
   return parsed;
@@ -86,21 +138,35 @@ FoundAspects findAspects(const ephemeris::Longitudes& longitude, double midheave
   for (int r = 1; r <= kSearchedAspectRows; ++r) {
     parsed[static_cast<std::size_t>(r)] = parseAspectRow(rows[static_cast<std::size_t>(r)].view());
   }
+  const RowsByDegree candidates = rowsByDegree(parsed);
+
+  std::array<double, kAspectEntryCount + 1> point{};
+  for (int i = 1; i <= kAspectEntryCount; ++i) {
+    point[static_cast<std::size_t>(i)] = aspectEntryLongitude(i, longitude, midheavenCusp);
+  }
 
   FoundAspects found;
   for (int i = 1; i < kAspectEntryCount; ++i) {
-    const double a = aspectEntryLongitude(i, longitude, midheavenCusp);
+    const double a = point[static_cast<std::size_t>(i)];
     for (int j = i + 1; j <= kAspectEntryCount; ++j) {
-      const double b = aspectEntryLongitude(j, longitude, midheavenCusp);
+      const double b = point[static_cast<std::size_t>(j)];
       // separation of the two points, 0 to 180 degrees
       double d = std::fabs(a - b);
       if (d > 180.0) d = 360.0 - d;
-      for (int r = 1; r <= kSearchedAspectRows; ++r) {
-        const AspectRow& row = parsed[static_cast<std::size_t>(r)];
-        const double e = std::fabs(d - row.angle);
-        if (e < row.orb && found.count < kMaxAspects) {
-          found.aspect[static_cast<std::size_t>(found.count++)] = FoundAspect{i, j, r, d, e};
+      // only the rows whose orb reaches the separation's degree can match;
+      // a separation outside 0 to 180 (no longitude) is judged by every row
+      const unsigned rowsToJudge = d >= 0.0 && d <= kLastDegree
+                                       ? candidates[static_cast<std::size_t>(static_cast<int>(d))]
+                                       : kEverySearchedRow;
+      for (unsigned left = rowsToJudge; left != 0U; left &= left - 1U) {
+        const int r = std::countr_zero(left);  // in table order
+        const double e = std::fabs(d - parsed[static_cast<std::size_t>(r)].angle);
+        if (!(e < parsed[static_cast<std::size_t>(r)].orb)) continue;
+        if (found.count == kMaxAspects) {
+          found.truncated = true;
+          continue;
         }
+        found.aspect[static_cast<std::size_t>(found.count++)] = FoundAspect{i, j, r, d, e};
       }
     }
   }
@@ -109,20 +175,8 @@ FoundAspects findAspects(const ephemeris::Longitudes& longitude, double midheave
 
 report::ReportLine aspectLine(const FoundAspect& found, const report::BodyTable& bodies,
                               const AspectTable& rows, const report::SignTable& signs) noexcept {
-  const report::AngleLongText separation =
-      report::angleToText(found.separation, report::AngleMode::plain, signs).longText;
-  const report::AngleLongText deviation =
-      report::angleToText(found.deviation, report::AngleMode::plain, signs).longText;
   report::ReportLine line;
-  line += aspectEntryName(found.first, bodies);
-  line += " and ";
-  line += aspectEntryName(found.second, bodies);
-  line += "    ";
-  line += parseAspectRow(rows[static_cast<std::size_t>(found.row)].view()).name;
-  line += "        ";
-  line += separation.view().substr(0, 6);
-  line += "    ";
-  line += deviation.view().substr(2, 4);
+  fillAspectLine(line, found, bodies, rows, signs);
   return line;
 }
 
@@ -134,10 +188,9 @@ int listAspects(const FoundAspects& found, const report::BodyTable& bodies, cons
   channel.emitLine(kAspectHeader);
   channel.emitBlankLine();
   for (int k = 0; k < found.count; ++k) {
-    const report::ReportLine line =
-        aspectLine(found.aspect[static_cast<std::size_t>(k)], bodies, rows, signs);
     beforeAspectLine(aspectLineCount, channel);
-    channel.emitLine(line.view());
+    fillAspectLine(channel.line(), found.aspect[static_cast<std::size_t>(k)], bodies, rows, signs);
+    channel.emitLine();
   }
   return aspectLineCount;
 }

@@ -29,9 +29,14 @@ inline constexpr int kAspectEntryCount = 14;
 // brings aspectLineCount to this value, the 17th.
 inline constexpr int kPageBreakLineCount = 18;
 
-// At most one line per pair and row.
-inline constexpr int kMaxAspects =
-    kAspectEntryCount * (kAspectEntryCount - 1) / 2 * kSearchedAspectRows;
+// The pairs i < j of the aspect list.
+inline constexpr int kAspectPairCount = kAspectEntryCount * (kAspectEntryCount - 1) / 2;
+
+// One line per pair: the orb windows of the reference rows 1 to 9 do not
+// overlap (the reference data checks this when it is compiled), so a pair
+// matches at most one row. A table whose windows overlap could find more; the
+// search then keeps the first kMaxAspects and says so in `truncated`.
+inline constexpr int kMaxAspects = kAspectPairCount;
 
 // The header of the listing, 63 characters: the words begin in columns 1, 30,
 // 50 and 60.
@@ -59,6 +64,7 @@ struct FoundAspect {
 struct FoundAspects {
   std::array<FoundAspect, kMaxAspects> aspect{};
   int count = 0;
+  bool truncated = false;  // more aspects matched than `aspect` holds
 };
 
 // Longitude in degrees of an aspect-list entry 1 to 14: a body longitude, or

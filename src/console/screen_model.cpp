@@ -1,11 +1,22 @@
 #include "console/screen_model.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace velorin::console {
 
+void ScreenModel::blankStoredRow(std::size_t stored) {
+  const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(stored * kColumns);
+  std::fill(first, first + kColumns, U' ');
+  written_.reset(stored);
+}
+
 void ScreenModel::clear() {
-  cells_.fill(U' ');
+  for (std::size_t stored = 0; stored < kRows; ++stored) {
+    if (written_.test(stored)) blankStoredRow(stored);
+  }
+  top_ = 0;
   row_ = 1;
   column_ = 1;
   dirty_.set();
@@ -21,12 +32,114 @@ void ScreenModel::put(char32_t c) {
     newLine();
   }
   cells_[index(row_, column_)] = c;
+  written_.set(storedRow(row_));
   dirty_.set(static_cast<std::size_t>(row_ - 1));
   ++column_;  // past column 80 the wrap waits for the next character
 }
 
+namespace {
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080U;
+
+// True when none of the eight bytes from `at` on has its high bit set.
+bool asciiWord(std::string_view text, std::size_t at) noexcept {
+  std::uint64_t bytes = 0;
+  std::memcpy(&bytes, text.data() + at, sizeof bytes);
+  return (bytes & kHighBits) == 0U;
+}
+
+// Bytes below 0x80 at the start of the text, eight at a time; the last eight
+// bytes are looked at as one word even where it overlaps the one before.
+std::size_t asciiPrefix(std::string_view text) noexcept {
+  constexpr std::size_t kWord = sizeof(std::uint64_t);
+  const std::size_t size = text.size();
+  std::size_t at = 0;
+  if (size >= kWord) {
+    while (at + kWord <= size && asciiWord(text, at)) at += kWord;
+    if (at + kWord > size) {
+      if (asciiWord(text, size - kWord)) return size;
+      at = size - kWord;
+    }
+  }
+  while (at < size && static_cast<unsigned char>(text[at]) < 0x80U) ++at;
+  return at;
+}
+
+// One step of the decoding at byte `at`: a run of ASCII starts there, or one
+// character of `length` bytes (0: a sequence cut short at the end of the
+// text, shown as U+FFFD like every byte that starts no character).
+struct DecodedCharacter {
+  bool asciiRun = false;
+  char32_t character = U'\uFFFD';
+  std::size_t length = 1;
+};
+
+DecodedCharacter decodeAt(std::string_view text, std::size_t at) noexcept {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  DecodedCharacter out;
+  if (lead < 0x80U) {
+    out.asciiRun = true;
+    return out;
+  }
+  std::size_t extra = 0;
+  char32_t c = lead;
+  if (lead >= 0xF0U && lead < 0xF8U) {
+    extra = 3;
+    c = lead & 0x07U;
+  } else if (lead >= 0xE0U) {
+    extra = 2;
+    c = lead & 0x0FU;
+  } else if (lead >= 0xC0U) {
+    extra = 1;
+    c = lead & 0x1FU;
+  } else {
+    return out;  // a stray continuation byte
+  }
+  if (at + extra >= text.size()) {
+    out.length = 0;
+    return out;
+  }
+  for (std::size_t k = 1; k <= extra; ++k) {
+    const auto next = static_cast<unsigned char>(text[at + k]);
+    if ((next & 0xC0U) != 0x80U) return out;  // the lead byte alone
+    c = (c << 6) | (next & 0x3FU);
+  }
+  out.character = c;
+  out.length = extra + 1;
+  return out;
+}
+
+}  // namespace
+
 void ScreenModel::write(std::string_view text) {
-  for (char32_t c : decodeUtf8(text)) put(c);
+  // The characters decodeUtf8 would give, decoded in place and stored row by
+  // row; runs of ASCII are copied into the cells at once.
+  const std::size_t size = text.size();
+  std::size_t i = 0;
+  while (i < size) {
+    // a full row waits for the next character to wrap
+    if (column_ > kColumns) newLine();
+    char32_t* const row = cells_.data() + index(row_, 1);
+    written_.set(storedRow(row_));
+    dirty_.set(static_cast<std::size_t>(row_ - 1));
+    while (i < size && column_ <= kColumns) {
+      const auto cell = static_cast<std::size_t>(column_ - 1);
+      const DecodedCharacter next = decodeAt(text, i);
+      if (next.asciiRun) {
+        const std::size_t run =
+            asciiPrefix(text.substr(i, static_cast<std::size_t>(kColumns) - cell));
+        const auto* from = reinterpret_cast<const unsigned char*>(text.data() + i);
+        std::copy_n(from, run, row + cell);
+        column_ += static_cast<int>(run);
+        i += run;
+        continue;
+      }
+      row[cell] = next.character;
+      ++column_;
+      if (next.length == 0) return;  // a sequence cut short ends the text
+      i += next.length;
+    }
+  }
 }
 
 void ScreenModel::newLine() {
@@ -39,8 +152,10 @@ void ScreenModel::newLine() {
 }
 
 void ScreenModel::scrollUp() {
-  std::copy(cells_.begin() + kColumns, cells_.end(), cells_.begin());
-  std::fill(cells_.end() - kColumns, cells_.end(), U' ');
+  // the top row leaves the screen and comes back blank as the bottom row
+  const std::size_t leaving = storedRow(1);
+  top_ = (top_ + 1) % kRows;
+  if (written_.test(leaving)) blankStoredRow(leaving);
   dirty_.set();
 }
 

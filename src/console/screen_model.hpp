@@ -14,7 +14,10 @@ namespace velorin::console {
 // the terminal can redraw exactly what was there.
 class ScreenModel {
  public:
-  ScreenModel() { clear(); }
+  ScreenModel() {
+    written_.set();
+    clear();
+  }
 
   void clear();
   void moveCursor(int row, int column);
@@ -44,12 +47,20 @@ class ScreenModel {
   void markAllDirty() { dirty_.set(); }
 
  private:
-  static std::size_t index(int row, int column) {
-    return static_cast<std::size_t>((row - 1) * kColumns + (column - 1));
+  // Rows are kept as a ring: screen row 1 is the stored row top_, so that a
+  // scroll moves no cells.
+  [[nodiscard]] std::size_t storedRow(int row) const {
+    return static_cast<std::size_t>((top_ + row - 1) % kRows);
   }
+  [[nodiscard]] std::size_t index(int row, int column) const {
+    return storedRow(row) * kColumns + static_cast<std::size_t>(column - 1);
+  }
+  void blankStoredRow(std::size_t stored);
   void scrollUp();
 
   std::array<char32_t, kRows * kColumns> cells_{};
+  int top_ = 0;
+  std::bitset<kRows> written_;  // stored rows that may hold more than blanks
   int row_ = 1;
   int column_ = 1;
   bool cursorVisible_ = true;

@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "analysis/aspects.hpp"
 #include "entry/number_text.hpp"
 
 namespace velorin::control {
@@ -122,17 +123,42 @@ static constexpr std::array<std::string_view, kRealItemCount> kDecimalItems = {
 };
 // clang-format on
 
-// The number items converted once, on first use.
-const std::array<double, kRealItemCount>& realItems() {
-  static const std::array<double, kRealItemCount> values = [] {
-    std::array<double, kRealItemCount> converted{};
-    for (std::size_t i = 0; i < kRealItemCount; ++i) {
-      converted[i] = entry::textToNumber(kDecimalItems[i]).value_or(0.0);
-    }
-    return converted;
-  }();
-  return values;
+// Whole degrees in characters [from, from + count) of a built-in aspect row.
+constexpr int rowDegrees(std::string_view row, std::size_t from, std::size_t count) {
+  int value = 0;
+  for (std::size_t i = from; i < from + count; ++i) value = value * 10 + (row[i] - '0');
+  return value;
 }
+
+// True when no separation lies strictly within the orbs of two searched rows:
+// then a pair of points has at most one aspect, one line of the listing.
+constexpr bool searchedOrbWindowsAreDisjoint() {
+  constexpr std::size_t first = kSignCount + kBodyCount;
+  constexpr auto searched = static_cast<std::size_t>(analysis::kSearchedAspectRows);
+  for (std::size_t a = 0; a < searched; ++a) {
+    for (std::size_t b = a + 1; b < searched; ++b) {
+      const std::string_view rowA = kTextItems[first + a];
+      const std::string_view rowB = kTextItems[first + b];
+      const int apart = rowDegrees(rowA, 13, 3) - rowDegrees(rowB, 13, 3);
+      const int reach = rowDegrees(rowA, 12, 1) + rowDegrees(rowB, 12, 1);
+      if ((apart < 0 ? -apart : apart) < reach) return false;
+    }
+  }
+  return true;
+}
+static_assert(searchedOrbWindowsAreDisjoint(),
+              "a pair could match two aspect rows: the listing holds one line per pair");
+
+// The number items as reals, converted once before main: a read of a real is
+// then one look-up.
+std::array<double, kRealItemCount> convertDecimalItems() {
+  std::array<double, kRealItemCount> converted{};
+  for (std::size_t i = 0; i < kRealItemCount; ++i) {
+    converted[i] = entry::textToNumber(kDecimalItems[i]).value_or(0.0);
+  }
+  return converted;
+}
+const std::array<double, kRealItemCount> kRealItems = convertDecimalItems();
 
 }  // namespace
 
@@ -145,7 +171,7 @@ std::string_view ReferenceDataStream::nextText() {
 
 double ReferenceDataStream::nextReal() {
   const std::size_t at = position_++;
-  if (at >= kTextItemCount && at < kItemCount) return realItems()[at - kTextItemCount];
+  if (at >= kTextItemCount && at < kItemCount) return kRealItems[at - kTextItemCount];
   if (at < kTextItemCount) return entry::textToNumber(kTextItems[at]).value_or(0.0);
   return 0.0;
 }

@@ -1,6 +1,8 @@
 #include "houses/cusps.hpp"
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 
 #include "timescale/angle_math.hpp"
 
@@ -40,6 +42,67 @@ bool allWithinOneTurn(const Cusps& cusps) noexcept {
     if (!std::isfinite(c) || c < 0.0 || c >= 360.0) return false;
   }
   return true;
+}
+
+// Where an intermediate Placidus cusp starts: right ascension in radians, the
+// divisor of its semi-arc and whether it lies on the nocturnal arc.
+struct PlacidusStart {
+  double rightAscension = 0;
+  double divisor = 0;
+  bool below = false;
+};
+
+// The iteration of placidusPoint for several cusps side by side: every cusp
+// takes exactly its own steps, and the cusps, which do not depend on each
+// other, overlap in time instead of waiting for one another.
+template <std::size_t N>
+std::array<std::optional<double>, N> placidusPoints(const std::array<PlacidusStart, N>& starts,
+                                                    double siderealTime, double obliquity,
+                                                    double latitudeNorth) noexcept {
+  std::array<double, N> s{};
+  std::array<double, N> tanEps{};
+  std::array<double, N> tanPhi{};
+  std::array<double, N> r{};
+  std::array<bool, N> defined{};
+  for (std::size_t p = 0; p < N; ++p) {
+    s[p] = starts[p].below ? 1.0 : -1.0;
+    tanEps[p] = std::tan(obliquity);
+    tanPhi[p] = std::tan(latitudeNorth);
+    r[p] = starts[p].rightAscension;
+    defined[p] = true;
+  }
+  for (int iteration = 0; iteration < 10; ++iteration) {
+    for (std::size_t p = 0; p < N; ++p) {
+      if (!defined[p]) continue;
+      double cosB = s[p] * std::sin(r[p]) * tanEps[p] * tanPhi[p];
+      if (!isUnitArgument(cosB)) {
+        defined[p] = false;
+        continue;
+      }
+      // latitude exactly 0: either zero gives the quarter circle
+      if (cosB == 0.0) cosB = 0.0;
+      // semi-arc of the point with right ascension r, in [0, pi]: diurnal
+      // above, nocturnal below. A negative cosine takes the arccosine's half
+      // turn also at -1, where arcCos gives 0 rather than a negative value.
+      double b = arcCos(cosB);
+      if (b < 0.0 || cosB < 0.0) b += kPi;
+      if (starts[p].below) {
+        r[p] = siderealTime + (kPi - b / starts[p].divisor);
+      } else {
+        r[p] = siderealTime + b / starts[p].divisor;
+      }
+    }
+  }
+  std::array<std::optional<double>, N> points{};
+  for (std::size_t p = 0; p < N; ++p) {
+    if (!defined[p]) continue;
+    // ecliptic longitude of the point with right ascension r
+    double lambda = std::atan(std::tan(r[p]) / std::cos(obliquity));
+    if (lambda < 0.0) lambda += kPi;
+    if (std::sin(r[p]) < 0.0) lambda += kPi;
+    points[p] = radToDeg(lambda);
+  }
+  return points;
 }
 
 }  // namespace
@@ -92,44 +155,26 @@ std::optional<Cusps> kochCusps(const Angles& angles, double obliquity, double la
 std::optional<double> placidusPoint(double startRightAscension, double divisor, bool below,
                                     double siderealTime, double obliquity,
                                     double latitudeNorth) noexcept {
-  const double s = below ? 1.0 : -1.0;
-  const double tanEps = std::tan(obliquity);
-  const double tanPhi = std::tan(latitudeNorth);
-  double r = startRightAscension;
-  for (int iteration = 0; iteration < 10; ++iteration) {
-    double cosB = s * std::sin(r) * tanEps * tanPhi;
-    if (!isUnitArgument(cosB)) return std::nullopt;
-    // latitude exactly 0: either zero gives the quarter circle
-    if (cosB == 0.0) cosB = 0.0;
-    // semi-arc of the point with right ascension r, in [0, pi]: diurnal above,
-    // nocturnal below. A negative cosine takes the arccosine's half turn also at
-    // -1, where arcCos gives 0 rather than a negative value.
-    double b = arcCos(cosB);
-    if (b < 0.0 || cosB < 0.0) b += kPi;
-    if (below) {
-      r = siderealTime + (kPi - b / divisor);
-    } else {
-      r = siderealTime + b / divisor;
-    }
-  }
-  // ecliptic longitude of the point with right ascension r
-  double lambda = std::atan(std::tan(r) / std::cos(obliquity));
-  if (lambda < 0.0) lambda += kPi;
-  if (std::sin(r) < 0.0) lambda += kPi;
-  return radToDeg(lambda);
+  const std::array<PlacidusStart, 1> start = {{{startRightAscension, divisor, below}}};
+  return placidusPoints(start, siderealTime, obliquity, latitudeNorth)[0];
 }
 
 std::optional<Cusps> placidusCusps(const Angles& angles, double obliquity, double latitudeNorth,
                                    const report::SignTable& signs) noexcept {
   const double st = angles.siderealTime;
-  const auto point = [&](double offsetDegrees, double divisor, bool below) {
-    return placidusPoint(st + degToRad(offsetDegrees), divisor, below, st, obliquity,
-                         latitudeNorth);
-  };
-  const std::optional<double> house11 = point(30.0, 3.0, false);
-  const std::optional<double> house12 = point(60.0, 1.5, false);
-  const std::optional<double> house2 = point(120.0, 1.5, true);
-  const std::optional<double> house3 = point(150.0, 3.0, true);
+  // cusps 11, 12, 2 and 3
+  const std::array<PlacidusStart, 4> starts = {{
+      {st + degToRad(30.0), 3.0, false},
+      {st + degToRad(60.0), 1.5, false},
+      {st + degToRad(120.0), 1.5, true},
+      {st + degToRad(150.0), 3.0, true},
+  }};
+  const std::array<std::optional<double>, 4> points =
+      placidusPoints(starts, st, obliquity, latitudeNorth);
+  const std::optional<double>& house11 = points[0];
+  const std::optional<double>& house12 = points[1];
+  const std::optional<double>& house2 = points[2];
+  const std::optional<double>& house3 = points[3];
   if (!house11 || !house12 || !house2 || !house3) return std::nullopt;
 
   // Cusps 5 and 6 hold the opposites of 11 and 12 until the loop turns them back.

@@ -1,6 +1,9 @@
 #include "report/channel.hpp"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace velorin::report {
 
@@ -8,6 +11,14 @@ namespace {
 
 constexpr int kPauseRow = 16;
 constexpr std::string_view kPausePrompt = "Press any key to continue";
+
+// The double rule: kReportWidth double horizontal lines.
+constexpr auto kDoubleRule = [] {
+  std::array<char, kReportWidth * console::kDoubleLine.size()> rule{};
+  for (std::size_t i = 0; i < rule.size(); ++i)
+    rule[i] = console::kDoubleLine[i % console::kDoubleLine.size()];
+  return rule;
+}();
 
 [[nodiscard]] bool isContinuation(unsigned char byte) noexcept { return (byte & 0xC0U) == 0x80U; }
 
@@ -21,9 +32,54 @@ constexpr std::string_view kPausePrompt = "Press any key to continue";
   return 0;
 }
 
+// Eight bytes from `from` are printable ASCII: with no high bit set, adding
+// 0x60 sets it exactly for the bytes from 0x20 on, adding 1 exactly for 0x7F,
+// and neither carries into the next byte.
+[[nodiscard]] bool isPrintableWord(const char* from) noexcept {
+  constexpr std::uint64_t kOnes = 0x0101010101010101U;
+  constexpr std::uint64_t kHighBits = 0x80U * kOnes;
+  std::uint64_t bytes = 0;
+  std::memcpy(&bytes, from, sizeof bytes);
+  return (bytes & kHighBits) == 0U && ((bytes + 0x60U * kOnes) & kHighBits) == kHighBits &&
+         ((bytes + kOnes) & kHighBits) == 0U;
+}
+
+// Printable ASCII only: every byte is one column and shows as it is.
+[[nodiscard]] bool isPrintableAscii(std::string_view text) noexcept {
+  constexpr std::size_t kWord = sizeof(std::uint64_t);
+  if (text.size() < kWord) {
+    for (const char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 0x20U || byte >= 0x7FU) return false;
+    }
+    return true;
+  }
+  // whole words, then the last eight bytes (which may overlap the last word)
+  for (std::size_t at = 0; at + kWord <= text.size(); at += kWord) {
+    if (!isPrintableWord(text.data() + at)) return false;
+  }
+  return isPrintableWord(text.data() + text.size() - kWord);
+}
+
+// Gives `use` the text as fitToColumns makes it, without a copy when the
+// text already fits the line.
+template <typename Use>
+void withFitted(std::string_view text, Use&& use) {
+  if (text.size() <= static_cast<std::size_t>(kLineColumns) && isPrintableAscii(text)) {
+    use(text);
+    return;
+  }
+  const ReportLine fitted = fitToColumns(text);
+  use(fitted.view());
+}
+
 }  // namespace
 
 ReportLine fitToColumns(std::string_view text, int columns) noexcept {
+  if (isPrintableAscii(text)) {
+    const std::size_t shown = columns > 0 ? static_cast<std::size_t>(columns) : 0;
+    return ReportLine(text.substr(0, shown));
+  }
   ReportLine out;
   int used = 0;
   std::size_t at = 0;
@@ -70,9 +126,10 @@ ReportLine fitToColumns(std::string_view text, int columns) noexcept {
 }
 
 void Channel::emitLine() {
-  const ReportLine shown = fitToColumns(line_.view());
-  console_.writeLine(shown.view());
-  if (printMode()) printer_.printLine(shown.view());
+  withFitted(line_.view(), [this](std::string_view shown) {
+    console_.writeLine(shown);
+    if (printMode()) printer_.printLine(shown);
+  });
 }
 
 void Channel::emitLine(std::string_view text) {
@@ -91,12 +148,13 @@ void Channel::printerBlankLine() {
 
 void Channel::printerLineAndBlank() {
   if (!printMode()) return;
-  printer_.printLine(fitToColumns(line_.view()).view());
+  withFitted(line_.view(), [this](std::string_view shown) { printer_.printLine(shown); });
   printer_.printLine({});
 }
 
 void Channel::printerLine(std::string_view text) {
-  if (printMode()) printer_.printLine(fitToColumns(text).view());
+  if (!printMode()) return;
+  withFitted(text, [this](std::string_view shown) { printer_.printLine(shown); });
 }
 
 void Channel::emitTitle(std::string_view title) {
@@ -114,15 +172,15 @@ void Channel::endSection() {
   }
 }
 
-void Channel::screenLine(std::string_view text) { console_.writeLine(fitToColumns(text).view()); }
-
-void Channel::emitDoubleRule() {
-  FixedString<kReportWidth * console::kDoubleLine.size()> rule;
-  for (int i = 0; i < kReportWidth; ++i) rule += console::kDoubleLine;
-  console_.writeLine(rule.view());
+void Channel::screenLine(std::string_view text) {
+  withFitted(text, [this](std::string_view shown) { console_.writeLine(shown); });
 }
 
-void Channel::screenText(std::string_view text) { console_.write(fitToColumns(text).view()); }
+void Channel::emitDoubleRule() { console_.writeLine({kDoubleRule.data(), kDoubleRule.size()}); }
+
+void Channel::screenText(std::string_view text) {
+  withFitted(text, [this](std::string_view shown) { console_.write(shown); });
+}
 
 void Channel::clearScreen() { console_.clearScreen(); }
 

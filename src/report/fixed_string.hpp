@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -20,10 +21,19 @@ class FixedString {
     return append(text);
   }
   constexpr FixedString& append(std::string_view text) noexcept {
-    for (char c : text) {
-      if (size_ == Capacity) break;
-      chars_[size_++] = c;
-    }
+    const std::size_t count = std::min(text.size(), Capacity - size_);
+    std::copy_n(text.data(), count, chars_.data() + size_);
+    size_ += count;
+    return *this;
+  }
+  // Another fixed text: with room for all of its storage, the whole storage
+  // is copied as one block of known size (the bytes past its end lie past
+  // this text's end too and are never read).
+  template <std::size_t Other>
+  constexpr FixedString& append(const FixedString<Other>& text) noexcept {
+    if (Other > Capacity - size_) return append(text.view());
+    std::copy_n(text.chars_.data(), Other, chars_.data() + size_);
+    size_ += text.size_;
     return *this;
   }
   constexpr FixedString& append(std::size_t count, char c) noexcept {
@@ -31,6 +41,10 @@ class FixedString {
     return *this;
   }
   constexpr FixedString& operator+=(std::string_view text) noexcept { return append(text); }
+  template <std::size_t Other>
+  constexpr FixedString& operator+=(const FixedString<Other>& text) noexcept {
+    return append(text);
+  }
   constexpr FixedString& operator+=(char c) noexcept { return append(1, c); }
 
   constexpr void clear() noexcept { size_ = 0; }
@@ -54,6 +68,9 @@ class FixedString {
   }
 
  private:
+  template <std::size_t>
+  friend class FixedString;
+
   std::array<char, Capacity> chars_{};
   std::size_t size_ = 0;
 };

@@ -90,6 +90,21 @@ void printOverview(const ChartState& chart, Channel& channel) {
   emitLabelLine(channel, "Lunar phase", chart.lunarPhase.text);
 }
 
+// The planets row of a body written into `row`.
+void fillPlanetRow(ReportLine& row, int body, const ReferenceTables& tables,
+                   const ChartState& chart) noexcept {
+  const auto b = static_cast<std::size_t>(body);
+  row.assign(tables.bodies[b]);
+  row += "    ";
+  row += chart.bodies.longitudeText[b];
+  row += "   ";
+  row += chart.bodies.retroText[b];
+  row += "    ";
+  row += chart.bodies.latitudeText[b];
+  row += "     house ";
+  row += chart.houseText[b];
+}
+
 void printPlanets(const ReferenceTables& tables, const ChartState& chart, Channel& channel) {
   channel.emitTitle("Planets");
   channel.emitBlankLine();
@@ -97,10 +112,15 @@ void printPlanets(const ReferenceTables& tables, const ChartState& chart, Channe
     channel.line().assign(kPlanetsHeader);
     channel.printerLineAndBlank();
   }
-  for (int body : kPlanetRows) channel.emitLine(planetRow(body, tables, chart).view());
+  for (int body : kPlanetRows) {
+    fillPlanetRow(channel.line(), body, tables, chart);
+    channel.emitLine();
+  }
   channel.printerBlankLine();
-  channel.emitLine(planetRow(kLunarNode, tables, chart).view());
-  channel.emitLine(planetRow(kPars, tables, chart).view());
+  for (int body : {kLunarNode, kPars}) {
+    fillPlanetRow(channel.line(), body, tables, chart);
+    channel.emitLine();
+  }
 }
 
 }  // namespace
@@ -113,17 +133,8 @@ std::string_view houseSystemName(int houseSystem, bool porphyryFallback) noexcep
 }
 
 ReportLine planetRow(int body, const ReferenceTables& tables, const ChartState& chart) noexcept {
-  const auto b = static_cast<std::size_t>(body);
   ReportLine row;
-  row += tables.bodies[b];
-  row += "    ";
-  row += chart.bodies.longitudeText[b];
-  row += "   ";
-  row += chart.bodies.retroText[b];
-  row += "    ";
-  row += chart.bodies.latitudeText[b];
-  row += "     house ";
-  row += chart.houseText[b];
+  fillPlanetRow(row, body, tables, chart);
   return row;
 }
 

@@ -1,7 +1,9 @@
 #include "report/text.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -23,6 +25,10 @@ constexpr double kMinuteTolerance = static_cast<double>(0.05f);
 
 constexpr std::size_t kSignNameWidth = 12;
 
+// Whole magnitudes below these have at most 7 (single) or 16 (double) digits.
+constexpr double kSingleWholeLimit = 1e7;
+constexpr double kDoubleWholeLimit = 1e16;
+
 // A magnitude as the digit string D (most significant first) and the power of
 // ten of its first digit: magnitude = 0.D x 10^(firstPower + 1).
 struct DecimalDigits {
@@ -31,10 +37,81 @@ struct DecimalDigits {
   int firstPower = 0;
 };
 
+// Binary digits of a double's significand.
+constexpr int kSignificandBits = 53;
+
+// Magnitudes from 2^-8 hold their fraction in at most 60 bits, so that ten
+// times the fraction still fits 64 bits; from 2^53 on every double is whole.
+constexpr int kMaxFractionBits = 60;
+
+// Appends a digit to the expansion; false once it holds kExpansionDigits.
+bool pushDigit(DecimalDigits& out, unsigned digit) noexcept {
+  if (out.count == kExpansionDigits) return false;
+  out.digits[static_cast<std::size_t>(out.count++)] = static_cast<char>('0' + digit);
+  return true;
+}
+
+// The expansion of significand x 2^-fractionBits by integer arithmetic, with
+// the rounding to nearest (ties to even) that a formatted expansion applies at
+// its last digit. Needs significand < 2^53 and 0 < fractionBits <= 60.
+DecimalDigits expandBinaryFraction(std::uint64_t significand, int fractionBits) noexcept {
+  const auto bits = static_cast<unsigned>(fractionBits);
+  const std::uint64_t one = std::uint64_t{1} << bits;
+  std::uint64_t whole = significand >> bits;
+  std::uint64_t fraction = significand & (one - 1U);
+  DecimalDigits out;
+  if (whole > 0U) {
+    std::array<unsigned, 20> reversed{};
+    std::size_t n = 0;
+    for (; whole > 0U; whole /= 10U) reversed[n++] = static_cast<unsigned>(whole % 10U);
+    out.firstPower = static_cast<int>(n) - 1;
+    while (n > 0) (void)pushDigit(out, reversed[--n]);
+  } else {
+    // zeros after the point come before the first digit
+    out.firstPower = -1;
+    while ((fraction * 10U) >> bits == 0U) {
+      fraction *= 10U;
+      --out.firstPower;
+    }
+  }
+  while (fraction != 0U) {
+    fraction *= 10U;
+    if (!pushDigit(out, static_cast<unsigned>(fraction >> bits))) {
+      fraction /= 10U;
+      break;
+    }
+    fraction &= one - 1U;
+  }
+  // `fraction` is now what the kept digits leave, in units of the last digit
+  // times 2^-bits.
+  const std::uint64_t twice = fraction * 2U;
+  const bool lastOdd = (out.digits[static_cast<std::size_t>(out.count - 1)] - '0') % 2 == 1;
+  if (fraction != 0U && (twice > one || (twice == one && lastOdd))) {
+    int i = out.count - 1;
+    for (; i >= 0 && out.digits[static_cast<std::size_t>(i)] == '9'; --i)
+      out.digits[static_cast<std::size_t>(i)] = '0';
+    if (i >= 0) {
+      ++out.digits[static_cast<std::size_t>(i)];
+    } else {
+      out.digits[0] = '1';
+      ++out.firstPower;
+    }
+  }
+  while (out.count < kExpansionDigits) (void)pushDigit(out, 0);
+  return out;
+}
+
 // The decimal expansion of a finite positive magnitude to kExpansionDigits
 // digits, correctly rounded from the exact value. Only digits and the exponent
 // are read from the formatted text, so the locale's decimal point never matters.
 DecimalDigits expandMagnitude(double magnitude) noexcept {
+  int exponent2 = 0;
+  const double mantissa = std::frexp(magnitude, &exponent2);  // magnitude = mantissa x 2^exponent2
+  const int fractionBits = kSignificandBits - exponent2;
+  if (fractionBits > 0 && fractionBits <= kMaxFractionBits) {
+    const auto significand = static_cast<std::uint64_t>(std::ldexp(mantissa, kSignificandBits));
+    return expandBinaryFraction(significand, fractionBits);
+  }
   std::array<char, 80> buffer{};
   std::snprintf(buffer.data(), buffer.size(), "%.40e", magnitude);
   DecimalDigits out;
@@ -97,11 +174,29 @@ void appendUnsigned(NumberText& text, int value, int minDigits) noexcept {
   while (n > 0) text += reversed[static_cast<std::size_t>(--n)];
 }
 
+// The digits of a whole number, most significant first, no leading zero.
+void appendWholeDigits(NumberText& text, std::uint64_t whole) noexcept {
+  std::array<char, 20> reversed{};
+  std::size_t n = 0;
+  do {
+    reversed[n++] = static_cast<char>('0' + whole % 10U);
+    whole /= 10U;
+  } while (whole > 0U);
+  while (n > 0) text += reversed[--n];
+}
+
 NumberText formatNumber(double value, int precision) noexcept {
   if (value == 0.0) return NumberText(" 0");
   NumberText text;
   text += std::signbit(value) ? '-' : ' ';
   const double magnitude = std::fabs(value);
+  // A whole number of at most `precision` digits is exact in the expansion,
+  // needs no rounding and keeps every digit before the point: its own digits.
+  if (magnitude < (precision == kSingleDigits ? kSingleWholeLimit : kDoubleWholeLimit) &&
+      magnitude == std::floor(magnitude)) {
+    appendWholeDigits(text, static_cast<std::uint64_t>(magnitude));
+    return text;
+  }
   if (std::isnan(value)) return text.append("NaN");
   if (std::isinf(value)) return text.append("Inf");
 
@@ -151,15 +246,12 @@ NumberText numberToText(float value) noexcept {
 }
 
 TwoDigits twoDigitField(int k) noexcept {
-  const NumberText number = numberToText(static_cast<double>(k));
-  const std::string_view text = number.view();
+  // The last one or two digits of the number's text: every int is a whole
+  // number of at most 10 digits, written without exponent.
+  const auto magnitude = static_cast<std::uint32_t>(k < 0 ? -static_cast<std::int64_t>(k) : k);
   TwoDigits field;
-  if (k < 10) {
-    field += '0';
-    field += text.back();
-  } else {
-    field.assign(text.substr(text.size() - 2));
-  }
+  field += k < 10 ? '0' : static_cast<char>('0' + magnitude / 10U % 10U);
+  field += static_cast<char>('0' + magnitude % 10U);
   return field;
 }
 
@@ -179,20 +271,38 @@ AngleTexts angleToText(double degrees, AngleMode mode, const SignTable& signs) n
   const TwoDigits minuteField = twoDigitField(minutes);
 
   AngleTexts texts;
-  texts.shortText += degrees < 0.0 ? '-' : ' ';
-  texts.shortText.append(degreeField).append(".").append(minuteField);
+  const char sign = degrees < 0.0 ? '-' : ' ';
+  const std::array<char, 6> shortChars = {sign, degreeField[0], degreeField[1],
+                                          '.',  minuteField[0], minuteField[1]};
+  texts.shortText.assign({shortChars.data(), shortChars.size()});
 
   if (mode == AngleMode::plain) {
-    FixedString<32> padded("  ");
-    padded.append(numberToText(whole));
-    const std::string_view p = padded.view();
-    texts.longText.append(p.substr(p.size() - 3)).append(".").append(minuteField).append("  ");
+    // The last three characters of the degrees' number text, blanks in front.
+    std::array<char, 8> longChars = {' ', ' ', ' ', '.', minuteField[0], minuteField[1], ' ', ' '};
+    if (whole < 1000.0) {
+      // " " and the digits: one to three of them, right-aligned
+      auto value = static_cast<unsigned>(whole);
+      std::size_t at = 3;
+      do {
+        longChars[--at] = static_cast<char>('0' + value % 10U);
+        value /= 10U;
+      } while (value > 0U);
+    } else {
+      const NumberText degreeText = numberToText(whole);
+      const std::string_view d = degreeText.view();
+      std::copy_n(d.end() - 3, 3, longChars.begin());
+    }
+    texts.longText.assign({longChars.data(), longChars.size()});
     return texts;
   }
   const auto signIndex = static_cast<std::size_t>(wholeToInt(signSteps) + 1);
-  FixedString<kSignNameWidth> signText(signs[signIndex].view());
-  signText.append(kSignNameWidth - signText.size(), ' ');
-  texts.longText.append(degreeField).append(".").append(minuteField).append(" ").append(signText);
+  const std::string_view signName = signs[signIndex].view();
+  std::array<char, 6 + kSignNameWidth> longChars = {degreeField[0], degreeField[1], '.',
+                                                    minuteField[0], minuteField[1], ' '};
+  const std::size_t nameLength = std::min(signName.size(), kSignNameWidth);
+  std::copy_n(signName.begin(), nameLength, longChars.begin() + 6);
+  std::fill(longChars.begin() + 6 + static_cast<std::ptrdiff_t>(nameLength), longChars.end(), ' ');
+  texts.longText.assign({longChars.data(), longChars.size()});
   return texts;
 }
 

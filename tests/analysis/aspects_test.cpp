@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -134,6 +136,7 @@ TEST_F(FindAspects, ListsPairsByFirstThenSecondEntryWithNodeAndParsLast) {
   for (double& value : longitude_) value = 123.0;
   const FoundAspects found = findAspects(longitude_, 123.0, rows_);
   ASSERT_EQ(found.count, 91);
+  EXPECT_FALSE(found.truncated);
   int k = 0;
   for (int i = 1; i <= 13; ++i) {
     for (int j = i + 1; j <= 14; ++j, ++k) {
@@ -146,6 +149,107 @@ TEST_F(FindAspects, ListsPairsByFirstThenSecondEntryWithNodeAndParsLast) {
   EXPECT_EQ(aspectEntryName(found.aspect[0].first, bodies).view(), "Sun       ");
   EXPECT_EQ(aspectEntryName(found.aspect[90].first, bodies).view(), "Lunar node");
   EXPECT_EQ(aspectEntryName(found.aspect[90].second, bodies).view(), "Pars      ");
+}
+
+// The search judges only the rows whose orb reaches a separation's degree; it
+// must find exactly what judging every row of every pair finds, also for rows
+// with fractional, negative, overlapping or unreadable orbs and angles.
+TEST_F(FindAspects, FindsWhatJudgingEveryRowFinds) {
+  const auto judgeEveryRow = [](const ephemeris::Longitudes& longitude, double cusp,
+                                const AspectTable& rows) {
+    std::vector<FoundAspect> all;
+    for (int i = 1; i < kAspectEntryCount; ++i) {
+      for (int j = i + 1; j <= kAspectEntryCount; ++j) {
+        double d = std::fabs(aspectEntryLongitude(i, longitude, cusp) -
+                             aspectEntryLongitude(j, longitude, cusp));
+        if (d > 180.0) d = 360.0 - d;
+        for (int r = 1; r <= kSearchedAspectRows; ++r) {
+          const AspectRow row = parseAspectRow(rows[static_cast<std::size_t>(r)].view());
+          const double e = std::fabs(d - row.angle);
+          if (e < row.orb) all.push_back({i, j, r, d, e});
+        }
+      }
+    }
+    return all;
+  };
+  AspectTable odd = rows_;
+  odd[2].assign("half        37.5");  // window 4.5 to 10.5
+  odd[3].assign("negative    2-10");  // reaches no separation
+  odd[4].assign("unreadable  5x90");  // angle taken as 0
+  odd[5].assign("wide        9180");  // overlaps the opposition row 8 below
+  odd[8].assign("opposite    3179");
+  odd[6].assign("none        0045");
+  AspectTable degrees = rows_;
+  degrees[7].assign("sharp       1100");  // the window 99 to 101 around a whole degree
+  const struct {
+    const char* what;
+    AspectTable rows;
+  } kTables[] = {{"reference rows", rows_}, {"odd rows", odd}, {"whole-degree edges", degrees}};
+
+  std::uint64_t state = 12345;
+  const auto next = [&state](double range) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(state >> 11) / 9007199254740992.0 * range;
+  };
+  for (const auto& t : kTables) {
+    SCOPED_TRACE(t.what);
+    for (int chart = 0; chart < 400; ++chart) {
+      // whole and half degrees often, so that separations fall on window edges
+      const double step = chart % 3 == 0 ? 1.0 : chart % 3 == 1 ? 0.5 : 0.0;
+      for (std::size_t b = 1; b <= 13; ++b) {
+        const double x = next(360.0);
+        longitude_[b] = step > 0.0 ? std::floor(x / step) * step : x;
+      }
+      const double cusp = next(360.0);
+      const std::vector<FoundAspect> expected = judgeEveryRow(longitude_, cusp, t.rows);
+      const FoundAspects found = findAspects(longitude_, cusp, t.rows);
+      ASSERT_EQ(found.count, static_cast<int>(expected.size())) << chart;
+      EXPECT_FALSE(found.truncated);
+      for (std::size_t k = 0; k < expected.size(); ++k) {
+        const FoundAspect& a = found.aspect[k];
+        EXPECT_EQ(a.first, expected[k].first);
+        EXPECT_EQ(a.second, expected[k].second);
+        EXPECT_EQ(a.row, expected[k].row);
+        EXPECT_EQ(a.separation, expected[k].separation);
+        EXPECT_EQ(a.deviation, expected[k].deviation);
+      }
+    }
+  }
+}
+
+// With the reference rows no separation from 0 to 180 degrees lies within two
+// orbs, so the listing's room of one line per pair always suffices.
+TEST_F(FindAspects, ReferenceRowsGiveAPairAtMostOneAspect) {
+  for (int hundredths = 0; hundredths <= 18000; ++hundredths) {
+    longitude_[ephemeris::kSun] = 0.0;
+    longitude_[ephemeris::kMoon] = hundredths / 100.0;
+    int rowsMatched = 0;
+    for (int r = 1; r <= kSearchedAspectRows; ++r) {
+      const AspectRow row = parseAspectRow(rows_[static_cast<std::size_t>(r)].view());
+      if (std::fabs(longitude_[ephemeris::kMoon] - row.angle) < row.orb) ++rowsMatched;
+    }
+    ASSERT_LE(rowsMatched, 1) << longitude_[ephemeris::kMoon];
+  }
+  for (double& value : longitude_) value = 0.0;
+  const FoundAspects found = findAspects(longitude_, 0.0, rows_);
+  EXPECT_EQ(found.count, kMaxAspects);
+  EXPECT_FALSE(found.truncated);
+}
+
+// Rows whose windows overlap can match a pair more than once; the listing
+// keeps the first kMaxAspects in order and says that more were found.
+TEST_F(FindAspects, OverlappingRowsBeyondTheRoomAreFlagged) {
+  AspectTable wide;
+  for (std::size_t r = 1; r <= 10; ++r) wide[r].assign("everything  9000");
+  for (double& value : longitude_) value = 42.0;
+  const FoundAspects found = findAspects(longitude_, 42.0, wide);
+  EXPECT_EQ(found.count, kMaxAspects);
+  EXPECT_TRUE(found.truncated);
+  // pair (1, 2) in all nine rows, then (1, 3) and so on
+  const FoundAspect& last = found.aspect[kMaxAspects - 1];
+  EXPECT_EQ(last.first, 1);
+  EXPECT_EQ(last.second, 2 + (kMaxAspects - 1) / kSearchedAspectRows);
+  EXPECT_EQ(last.row, 1 + (kMaxAspects - 1) % kSearchedAspectRows);
 }
 
 TEST_F(FindAspects, EntriesTakeTheirBodiesAndCuspTen) {

@@ -33,6 +33,44 @@ TEST(ScreenModel, LineEndOnTheBottomRowScrolls) {
   EXPECT_EQ(screen.cursorRow(), 25);
 }
 
+// Scrolling many times over, clearing in between: every row shows what was
+// last written to it, and a cleared screen is blank however it scrolled.
+TEST(ScreenModel, ScrollsAndClearsKeepEveryRowInPlace) {
+  for (const int lines : {24, 25, 26, 49, 50, 77}) {
+    SCOPED_TRACE(lines);
+    ScreenModel screen;
+    for (int i = 1; i <= lines; ++i) {
+      screen.write("line " + std::to_string(i));
+      screen.newLine();
+    }
+    // from 25 line ends on, row r shows line r + n - 24 and the last row is blank
+    const int shift = lines >= kRows ? lines - kRows + 1 : 0;
+    std::string expected;
+    for (int row = 1; row <= kRows; ++row) {
+      const int line = row + shift;
+      std::string text = line <= lines ? "line " + std::to_string(line) : "";
+      text.resize(kColumns, ' ');
+      expected += text + "\n";
+    }
+    EXPECT_EQ(screen.toString(), expected);
+    EXPECT_EQ(screen.at(kRows, 1), U' ');
+
+    screen.clear();
+    EXPECT_EQ(screen.toString(), [] {
+      std::string all;
+      for (int i = 0; i < kRows; ++i) all += std::string(kColumns, ' ') + "\n";
+      return all;
+    }());
+    screen.moveCursor(kRows, 1);
+    screen.write("bottom");
+    screen.newLine();
+    screen.write("next");
+    EXPECT_EQ(screen.rowText(kRows - 1), "bottom" + std::string(kColumns - 6, ' '));
+    EXPECT_EQ(screen.rowText(kRows), "next" + std::string(kColumns - 4, ' '));
+    EXPECT_EQ(screen.rowText(1), blankRow());
+  }
+}
+
 TEST(ScreenModel, ClearHomesTheCursorAndKeepsItsVisibility) {
   ScreenModel screen;
   screen.write("x");
@@ -53,6 +91,57 @@ TEST(ScreenModel, NonAsciiTakesOneColumnEach) {
   screen.write("Łódź ═");
   EXPECT_EQ(screen.cursorColumn(), 7);
   EXPECT_EQ(screen.rowText(1), "Łódź ═" + std::string(kColumns - 6, ' '));
+}
+
+// write decodes in place; it must leave the screen, the cursor and the dirty
+// rows exactly as putting the characters of decodeUtf8 one by one does.
+TEST(ScreenModel, WriteAgreesWithPuttingTheDecodedCharacters) {
+  const std::string wide = std::string(75, 'a') + "\u0141\u00F3bcdefgh";
+  const struct {
+    const char* what;
+    int row;
+    int column;
+    std::string text;
+  } kCases[] = {
+      {"ASCII within a row", 3, 5, "abc"},
+      {"ASCII up to column 80 waits to wrap", 1, 71, "0123456789"},
+      {"ASCII across the row end", 1, 71, "0123456789abc"},
+      {"ASCII across the bottom row scrolls", 25, 75, "0123456789"},
+      {"more than one row", 2, 1, std::string(200, 'x')},
+      {"several rows from the bottom", 25, 1, std::string(170, 'y')},
+      {"two-byte characters across the row end", 1, 1, wide},
+      {"control characters stay as they are", 4, 1, std::string("a\tb\x01\x7F", 5)},
+      {"stray continuation bytes", 5, 1, "a\x80\xBF b"},
+      {"a sequence cut short at the end", 6, 1, "ab\xE2\x95"},
+      {"a sequence cut short drops the rest", 6, 1, "ab\xF0\x9F\x98"},
+      {"a broken sequence in the middle", 7, 1, "a\xE2\x95z b"},
+      {"three and four bytes", 8, 78, "\xE2\x95\x90\xF0\x9F\x98\x80xyz"},
+      {"bytes above F7 read as three-byte leads", 9, 1, "\xF8\x80\x80q\xFFr"},
+      {"an empty text", 10, 80, ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScreenModel written;
+    ScreenModel put;
+    for (ScreenModel* screen : {&written, &put}) {
+      for (int row = 1; row <= kRows; ++row) {
+        screen->moveCursor(row, 1);
+        screen->write("row " + std::to_string(row));
+      }
+      screen->moveCursor(c.row, c.column);
+      (void)screen->takeDirtyRows();
+    }
+    written.write(c.text);
+    for (char32_t ch : decodeUtf8(c.text)) put.put(ch);
+    EXPECT_EQ(written.toString(), put.toString());
+    EXPECT_EQ(written.cursorRow(), put.cursorRow());
+    EXPECT_EQ(written.cursorColumn(), put.cursorColumn());
+    EXPECT_EQ(written.takeDirtyRows(), put.takeDirtyRows());
+    // the wrap that waits at column 80 waits in both
+    written.write("!");
+    put.put(U'!');
+    EXPECT_EQ(written.toString(), put.toString());
+  }
 }
 
 }  // namespace

@@ -239,6 +239,99 @@ TEST(FitToColumns, KeepsEveryLineWithinEightyPrintableColumns) {
   }
 }
 
+// Printable ASCII stays as it is, up to the columns (and the line's 256 bytes).
+TEST(FitToColumns, PrintableAsciiIsCutAtTheColumnsOnly) {
+  std::string printable;
+  for (int i = 0; i < 300; ++i) printable += static_cast<char>(0x20 + i % 95);
+  const struct {
+    std::size_t length;
+    int columns;
+    std::size_t shown;
+  } kCases[] = {
+      {0, 80, 0},      {1, 80, 1},      {79, 80, 79},    {80, 80, 80}, {81, 80, 80},
+      {300, 80, 80},   {10, 0, 0},      {10, -1, 0},     {10, 1, 1},   {40, 25, 25},
+      {300, 255, 255}, {300, 256, 256}, {300, 300, 256},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.length) + " in " + std::to_string(c.columns));
+    const std::string text = printable.substr(0, c.length);
+    EXPECT_EQ(fitToColumns(text, c.columns).view(), text.substr(0, c.shown));
+  }
+}
+
+// One byte that is no printable ASCII, wherever it stands in lines of every
+// length around the eight-byte steps, is shown as the rule says.
+TEST(FitToColumns, OneOddByteAnywhereInTheLine) {
+  const struct {
+    char byte;
+    char shown;
+  } kBytes[] = {{'\x00', ' '}, {'\x09', ' '}, {'\x1f', ' '}, {'\x7f', ' '}, {'\xff', '?'},
+                {'\x80', '?'}, {' ', ' '},    {'~', '~'},    {'!', '!'}};
+  for (const std::size_t length : {1, 7, 8, 9, 15, 16, 17, 63, 80}) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const auto& b : kBytes) {
+        SCOPED_TRACE(std::to_string(length) + " bytes, byte " + std::to_string(at) + " is " +
+                     std::to_string(static_cast<unsigned char>(b.byte)));
+        std::string text(length, 'a');
+        text[at] = b.byte;
+        std::string shown(length, 'a');
+        shown[at] = b.shown;
+        EXPECT_EQ(fitToColumns(text).view(), shown);
+      }
+    }
+  }
+}
+
+// Every operation that takes a text fits it first: one byte outside printable
+// ASCII or one column too many is enough.
+TEST_F(ChannelTest, EveryTextOperationFitsItsText) {
+  const std::string tooLong = std::string(80, 'x') + "y";
+  const struct {
+    const char* what;
+    std::function<void(Channel&, const std::string&)> operation;
+    bool onScreen;
+    const char* printedEnd;  // after the fitted text on the printer; nullptr: not printed
+  } kCases[] = {
+      {"emitLine", [](Channel& c, const std::string& t) { c.emitLine(t); }, true, "\r\n"},
+      {"emitLine of the shared line",
+       [](Channel& c, const std::string& t) {
+         c.line().assign(t);
+         c.emitLine();
+       },
+       true, "\r\n"},
+      {"printerLineAndBlank",
+       [](Channel& c, const std::string& t) {
+         c.line().assign(t);
+         c.printerLineAndBlank();
+       },
+       false, "\r\n\r\n"},
+      {"printerLine", [](Channel& c, const std::string& t) { c.printerLine(t); }, false, "\r\n"},
+      {"screenLine", [](Channel& c, const std::string& t) { c.screenLine(t); }, true, nullptr},
+      {"screenText", [](Channel& c, const std::string& t) { c.screenText(t); }, true, nullptr},
+  };
+  const struct {
+    std::string text;
+    std::string shown;
+  } kTexts[] = {
+      {"tab\there", "tab here"},
+      {"delete\x7f", "delete "},
+      {"caf\xc3\xa9", "caf\xc3\xa9"},
+      {tooLong, std::string(80, 'x')},
+  };
+  for (const auto& c : kCases) {
+    for (const auto& t : kTexts) {
+      SCOPED_TRACE(std::string(c.what) + ": " + t.shown);
+      console::VirtualConsole screen;
+      console::StringPrinter printer;
+      Channel channel(screen, printer, 4);
+      c.operation(channel, t.text);
+      EXPECT_EQ(screen.rowText(1), row(c.onScreen ? t.shown : ""));
+      EXPECT_EQ(screen.rowText(2), row(""));
+      EXPECT_EQ(printer.bytes(), c.printedEnd != nullptr ? t.shown + c.printedEnd : "");
+    }
+  }
+}
+
 TEST_F(ChannelTest, LongTypedLineIsCutOnBothChannels) {
   Channel channel(screen_, printer_, 4);
   channel.emitLine("Place of birth                " + std::string(60, 'L'));

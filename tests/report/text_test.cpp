@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace velorin::report {
 namespace {
@@ -120,6 +123,130 @@ TEST(TwoDigitField, ZeroToNinetyNine) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.k);
     EXPECT_EQ(std::string(twoDigitField(c.k).view()), c.text);
+  }
+}
+
+// Any int: the last two characters of its number text, "0" and the last digit
+// below 10 (negative values too); the digits come from the C library here.
+TEST(TwoDigitField, EveryIntTakesTheLastDigitsOfItsNumberText) {
+  const auto rule = [](int k) {
+    std::array<char, 16> digits{};
+    std::snprintf(digits.data(), digits.size(), "%d", k);
+    const std::string text = std::string(k < 0 ? "" : " ") + digits.data();
+    return k < 10 ? "0" + text.substr(text.size() - 1) : text.substr(text.size() - 2);
+  };
+  std::vector<int> values;
+  for (int k = -200; k <= 200; ++k) values.push_back(k);
+  for (int k : {999, 1000, 1001, 123456789, 1000000000, -1000000000, -999999999,
+                std::numeric_limits<int>::max(), std::numeric_limits<int>::min(),
+                std::numeric_limits<int>::min() + 1}) {
+    values.push_back(k);
+  }
+  for (const int k : values) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(std::string(twoDigitField(k).view()), rule(k));
+  }
+}
+
+// Whole numbers of up to 7 (single) or 16 (double) digits are written digit
+// for digit with their sign; from 10^7 or 10^16 on they take the exponent form.
+TEST(NumberToText, WholeNumbersAreTheirDigits) {
+  const auto digits = [](double magnitude) {
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%.0f", magnitude);
+    return std::string(text.data());
+  };
+  std::vector<double> values;
+  for (int k = -100000; k <= 100000; k += 7) values.push_back(k);
+  for (double base : {1e6, 1e7, 1e15, 1e16}) {
+    for (int d = -40; d < 0; ++d) values.push_back(base + d);
+  }
+  for (int p = 0; p <= 15; ++p) values.push_back(std::pow(10.0, p));
+  values.push_back(9007199254740991.0);  // 2^53 - 1
+  values.push_back(9999999999999998.0);  // the largest double below 10^16
+  for (const double value : values) {
+    for (const double v : {value, -value}) {
+      SCOPED_TRACE(v);
+      if (v == 0.0 || std::fabs(v) >= 1e16) continue;  // 10^16 - 1 is no double
+      const std::string sign = v < 0.0 ? "-" : " ";
+      EXPECT_EQ(std::string(numberToText(v).view()), sign + digits(std::fabs(v)));
+      if (std::fabs(v) < 1e7) {
+        EXPECT_EQ(std::string(numberToText(static_cast<float>(v)).view()),
+                  sign + digits(std::fabs(v)));
+      }
+    }
+  }
+  const struct {
+    double value;
+    const char* text;
+  } kAtTheLimits[] = {
+      {1e16, " 1D+16"},
+      {-1e16, "-1D+16"},
+      {10000000000000002.0, " 1D+16"},  // the 17th digit rounds away
+      {10000000000000018.0, " 1.000000000000002D+16"},
+      {1e17, " 1D+17"},
+  };
+  for (const auto& c : kAtTheLimits) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(std::string(numberToText(c.value).view()), c.text);
+  }
+  EXPECT_EQ(std::string(numberToText(1e7f).view()), " 1E+07");
+  EXPECT_EQ(std::string(numberToText(-16777216.0f).view()), "-1.677722E+07");
+  EXPECT_EQ(std::string(numberToText(9999999.0f).view()), " 9999999");
+}
+
+// Every lunar phase text: hundredths of a degree held in single precision
+// read back as those hundredths.
+TEST(NumberToText, SingleHundredthsReadAsWritten) {
+  for (int k = 1; k <= 36000; ++k) {
+    const auto value = static_cast<float>(k / 100.0);
+    std::string text =
+        std::to_string(k / 100) + "." + std::to_string(k / 10 % 10) + std::to_string(k % 10);
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+    if (text.rfind("0.", 0) == 0) text.erase(0, 1);
+    ASSERT_EQ(std::string(numberToText(value).view()), " " + text) << k;
+  }
+}
+
+// The digits of fractions from the exact expansion (integer arithmetic from
+// 2^-8 to 2^53, the C library below and above): the 17th digit decides the
+// rounding half up, also where the expansion has far more digits.
+TEST(NumberToText, FractionsRoundAtTheSeventeenthDigit) {
+  const struct {
+    double value;
+    const char* text;
+  } kCases[] = {
+      {9.3, " 9.300000000000001"},  // 9.30000000000000071...
+      {0.1, " .1"},
+      {-0.7, "-.7"},
+      {1234.5678, " 1234.5678"},
+      {123456789.125, " 123456789.125"},
+      {0.00390625, " .00390625"},  // 2^-8, the first with integer digits
+      {std::nextafter(0.00390625, 0.0), " .00390625"},
+      {0.01171875, " .01171875"},
+      {1.0 + std::ldexp(1.0, -41), " 1.000000000000455"},  // 42 digits, the last a 5
+      {1.0 + 3.0 * std::ldexp(1.0, -41), " 1.000000000001364"},
+      {4503599627370495.5, " 4503599627370496"},  // half at the 17th digit rounds up
+      {1000000000000000.5, " 1000000000000001"},
+      {255.99999999999997, " 256"},  // the carry runs through every digit
+      {std::nextafter(1e-3, 1.0), " .001"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(std::string(numberToText(c.value).view()), c.text);
+  }
+  const struct {
+    float value;
+    const char* text;
+  } kSingle[] = {
+      {0.3f, " .3"},       {359.99f, " 359.99"},
+      {0.05f, " .05"},     {3.1415927f, " 3.141593"},
+      {0.0039f, " .0039"}, {0.00390625f, " 3.90625E-03"},
+  };
+  for (const auto& c : kSingle) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(std::string(numberToText(c.value).view()), c.text);
   }
 }
 
