@@ -20,7 +20,7 @@
 #include "console/printer.hpp"
 #include "console/virtual_console.hpp"
 #include "control/program.hpp"
-#include "report/channel.hpp"
+#include "channel/channel.hpp"
 #include "report/closing_section.hpp"
 #include "report/report_driver.hpp"
 
@@ -28,7 +28,7 @@ namespace {
 
 int charts(int system, int repeats) {
   velorin::bench::ChartHarness harness(system, velorin::entry::kPrintMode);
-  velorin::report::ChartState chart;
+  velorin::chart::ChartState chart;
   double check = 0;
   for (int r = 0; r < repeats; ++r) {
     for (std::size_t i = 0; i < harness.size(); ++i) {
@@ -42,7 +42,7 @@ int charts(int system, int repeats) {
 
 int reports(int repeats) {
   velorin::bench::ChartHarness harness(velorin::entry::kPlacidus, velorin::entry::kPrintMode);
-  std::vector<velorin::report::ChartState> computed(harness.size());
+  std::vector<velorin::chart::ChartState> computed(harness.size());
   for (std::size_t i = 0; i < harness.size(); ++i) harness.compute(i, computed[i]);
   std::size_t bytes = 0;
   for (int r = 0; r < repeats; ++r) {
@@ -50,8 +50,8 @@ int reports(int repeats) {
       velorin::console::VirtualConsole console;
       console.type(velorin::console::keys::character(U'n'));
       velorin::console::StringPrinter printer;
-      velorin::report::ChartState chart = computed[i];
-      velorin::report::Channel channel(console, printer, harness.record(i).outputMode);
+      velorin::chart::ChartState chart = computed[i];
+      velorin::channel::Channel channel(console, printer, harness.record(i).outputMode);
       velorin::report::runReport(harness.record(i), harness.tables(), chart, channel);
       (void)velorin::report::printClosingSection(
           harness.record(i), harness.tables(), chart, channel,
@@ -92,7 +92,7 @@ int dump() {
     for (const int mode : {velorin::entry::kScreenMode, velorin::entry::kPrintMode}) {
       velorin::bench::ChartHarness harness(system, mode);
       for (std::size_t i = 0; i < harness.size(); ++i) {
-        velorin::report::ChartState chart;
+        velorin::chart::ChartState chart;
         harness.compute(i, chart);
         velorin::console::VirtualConsole console;
         for (int k = 0; k < 16; ++k) console.type(velorin::console::keys::character(U' '));
@@ -103,7 +103,7 @@ int dump() {
         });
         velorin::console::StringPrinter printer;
         std::printf("== system %d mode %d record %zu\n", system, mode, i);
-        velorin::report::Channel channel(console, printer, mode);
+        velorin::channel::Channel channel(console, printer, mode);
         velorin::report::runReport(harness.record(i), harness.tables(), chart, channel);
         (void)velorin::report::printClosingSection(
             harness.record(i), harness.tables(), chart, channel,

@@ -22,7 +22,7 @@
 #include "console/virtual_console.hpp"
 #include "control/program.hpp"
 #include "math_trace.hpp"
-#include "report/channel.hpp"
+#include "channel/channel.hpp"
 #include "report/closing_section.hpp"
 #include "report/report_driver.hpp"
 
@@ -44,7 +44,7 @@ const control::Settings kSettings{"Benchmark", "Computed with Velorin from its b
 
 void BM_Chart(benchmark::State& state, int system) {
   ChartHarness harness(system, entry::kPrintMode);
-  report::ChartState chart;
+  chart::ChartState chart;
   std::size_t i = 0;
   const AllocationScope allocations;
   for (auto _ : state) {
@@ -142,7 +142,7 @@ void BM_MathChain(benchmark::State& state, int system) {
 
 void BM_Report(benchmark::State& state) {
   ChartHarness harness(entry::kPlacidus, entry::kPrintMode);
-  std::vector<report::ChartState> charts(harness.size());
+  std::vector<chart::ChartState> charts(harness.size());
   for (std::size_t k = 0; k < harness.size(); ++k) harness.compute(k, charts[k]);
   std::size_t i = 0;
   std::uint64_t allocations = 0;
@@ -151,11 +151,11 @@ void BM_Report(benchmark::State& state) {
     console::VirtualConsole console;
     console.type(console::keys::character(U'n'));
     console::StringPrinter printer;
-    report::ChartState chart = charts[i];
+    chart::ChartState chart = charts[i];
     const entry::BirthRecord& record = harness.record(i);
     const auto start = Clock::now();
     const AllocationScope scope;
-    report::Channel channel(console, printer, record.outputMode);
+    channel::Channel channel(console, printer, record.outputMode);
     report::runReport(record, harness.tables(), chart, channel);
     const console::Key key = report::printClosingSection(record, harness.tables(), chart, channel,
                                                          kSettings.notice, printer);

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "timescale/angle_math.hpp"
+#include "maths/angle_math.hpp"
 
 namespace velorin::bench {
 
@@ -48,7 +48,7 @@ static constexpr BirthAnswers kAnswers[] = {
 // clang-format on
 
 [[nodiscard]] double hhmm(const char* text) {
-  return timescale::hhmmToHours(std::strtod(text, nullptr));
+  return maths::hhmmToHours(std::strtod(text, nullptr));
 }
 
 }  // namespace
@@ -76,7 +76,7 @@ entry::BirthRecord makeRecord(const BirthAnswers& answers, int houseSystem, int 
   record.timeZoneHours = hhmm(answers.zone);
   record.daylightSavingHours = daylightSaving;
   record.longitudeEast = hhmm(answers.longitudeEast);
-  record.latitudeNorth = timescale::degToRad(hhmm(answers.latitudeNorth));
+  record.latitudeNorth = maths::degToRad(hhmm(answers.latitudeNorth));
   record.houseSystem = houseSystem;
   record.outputMode = outputMode;
   return record;

@@ -1,7 +1,7 @@
 #include "chart_harness.hpp"
 
 #include "birth_data.hpp"
-#include "report/chart.hpp"
+#include "chart/chart.hpp"
 
 namespace velorin::bench {
 
@@ -13,10 +13,10 @@ ChartHarness::ChartHarness(int houseSystem, int outputMode) {
     records_.push_back(makeRecord(answers, houseSystem, outputMode));
 }
 
-void ChartHarness::compute(std::size_t i, report::ChartState& chart) {
+void ChartHarness::compute(std::size_t i, chart::ChartState& chart) {
   stream_ = afterTexts_;
-  chart = report::ChartState{};
-  report::computeChart(records_[i], tables_, stream_, chart);
+  chart = chart::ChartState{};
+  chart::computeChart(records_[i], tables_, stream_, chart);
 }
 
 }  // namespace velorin::bench

@@ -5,7 +5,7 @@
 
 #include "control/reference_data.hpp"
 #include "entry/birth_record.hpp"
-#include "report/chart_state.hpp"
+#include "chart/chart_state.hpp"
 
 // What every chart benchmark shares: the tables of a cycle, a data stream
 // standing at the first orbital value, and the fixed birth records.
@@ -16,7 +16,7 @@ class ChartHarness {
   // The records of every fixed birth in the given house system and output mode.
   ChartHarness(int houseSystem, int outputMode);
 
-  [[nodiscard]] const report::ReferenceTables& tables() const noexcept { return tables_; }
+  [[nodiscard]] const chart::ReferenceTables& tables() const noexcept { return tables_; }
   [[nodiscard]] std::size_t size() const noexcept { return records_.size(); }
   [[nodiscard]] const entry::BirthRecord& record(std::size_t i) const noexcept {
     return records_[i];
@@ -24,10 +24,10 @@ class ChartHarness {
 
   // One chart of record i into a fresh chart state, with the stream where the
   // entry stage leaves it: all that computeChart needs, nothing more.
-  void compute(std::size_t i, report::ChartState& chart);
+  void compute(std::size_t i, chart::ChartState& chart);
 
  private:
-  report::ReferenceTables tables_{};
+  chart::ReferenceTables tables_{};
   control::ReferenceDataStream afterTexts_;
   control::ReferenceDataStream stream_;
   std::vector<entry::BirthRecord> records_;

@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
     std::size_t maxTotal = 0;
     double totalSum = 0;
     for (std::size_t i = 0; i < harness.size(); ++i) {
-      velorin::report::ChartState chart;
+      velorin::chart::ChartState chart;
       gCalls = ChartCalls{};
       gCalls.houseSystem = system;
       gCalls.recordIndex = i;

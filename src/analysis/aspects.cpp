@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "entry/number_text.hpp"
+#include "text/number_text.hpp"
 
 namespace velorin::analysis {
 
@@ -36,12 +36,12 @@ constexpr std::string_view kContinuedTitle = "Aspects (continued)";
 
 [[nodiscard]] double rowNumber(std::string_view row, std::size_t from, std::size_t count) noexcept {
   if (row.size() <= from) return 0.0;
-  const std::optional<double> value = entry::textToNumber(row.substr(from, count));
+  const std::optional<double> value = text::textToNumber(row.substr(from, count));
   return value.value_or(0.0);
 }
 
 // The paging step before each aspect line.
-void beforeAspectLine(int& aspectLineCount, report::Channel& channel) {
+void beforeAspectLine(int& aspectLineCount, channel::Channel& channel) {
   ++aspectLineCount;
   if (!channel.printMode()) {
     for (int pauseCount : kScreenPauseCounts) {
@@ -52,7 +52,7 @@ void beforeAspectLine(int& aspectLineCount, report::Channel& channel) {
   if (aspectLineCount != kPageBreakLineCount) return;
   for (int i = 0; i < kPageFillLines; ++i) channel.printerBlankLine();
   channel.printerLine(kContinuedTitle);
-  report::FixedString<kContinuedTitle.size()> dashes;
+  text::FixedString<kContinuedTitle.size()> dashes;
   dashes.append(kContinuedTitle.size(), '-');
   channel.printerLine(dashes.view());
   channel.printerLine({});
@@ -62,8 +62,8 @@ void beforeAspectLine(int& aspectLineCount, report::Channel& channel) {
 }
 
 // Characters 1 to 12 of a row, blank-filled.
-[[nodiscard]] report::FixedString<12> rowName(std::string_view row) noexcept {
-  report::FixedString<12> name(row.substr(0, 12));
+[[nodiscard]] text::FixedString<12> rowName(std::string_view row) noexcept {
+  text::FixedString<12> name(row.substr(0, 12));
   name.append(12 - name.size(), ' ');
   return name;
 }
@@ -93,13 +93,13 @@ using RowsByDegree = std::array<std::uint16_t, static_cast<std::size_t>(kLastDeg
 }
 
 // The aspect line written into `line`.
-void fillAspectLine(report::ReportLine& line, const FoundAspect& found,
-                    const report::BodyTable& bodies, const AspectTable& rows,
-                    const report::SignTable& signs) noexcept {
-  const report::AngleLongText separation =
-      report::angleToText(found.separation, report::AngleMode::plain, signs).longText;
-  const report::AngleLongText deviation =
-      report::angleToText(found.deviation, report::AngleMode::plain, signs).longText;
+void fillAspectLine(channel::ReportLine& line, const FoundAspect& found,
+                    const text::BodyTable& bodies, const AspectTable& rows,
+                    const text::SignTable& signs) noexcept {
+  const text::AngleLongText separation =
+      text::angleToText(found.separation, text::AngleMode::plain, signs).longText;
+  const text::AngleLongText deviation =
+      text::angleToText(found.deviation, text::AngleMode::plain, signs).longText;
   line.assign(aspectEntryName(found.first, bodies));
   line += " and ";
   line += aspectEntryName(found.second, bodies);
@@ -127,7 +127,7 @@ double aspectEntryLongitude(int entry, const ephemeris::Longitudes& longitude,
   return longitude[static_cast<std::size_t>(kEntryBody[static_cast<std::size_t>(entry)])];
 }
 
-report::FixedString<10> aspectEntryName(int entry, const report::BodyTable& bodies) noexcept {
+text::FixedString<10> aspectEntryName(int entry, const text::BodyTable& bodies) noexcept {
   if (entry == kMidheavenEntry) return kMidheavenName;
   return bodies[static_cast<std::size_t>(kEntryBody[static_cast<std::size_t>(entry)])];
 }
@@ -173,15 +173,15 @@ FoundAspects findAspects(const ephemeris::Longitudes& longitude, double midheave
   return found;
 }
 
-report::ReportLine aspectLine(const FoundAspect& found, const report::BodyTable& bodies,
-                              const AspectTable& rows, const report::SignTable& signs) noexcept {
-  report::ReportLine line;
+channel::ReportLine aspectLine(const FoundAspect& found, const text::BodyTable& bodies,
+                              const AspectTable& rows, const text::SignTable& signs) noexcept {
+  channel::ReportLine line;
   fillAspectLine(line, found, bodies, rows, signs);
   return line;
 }
 
-int listAspects(const FoundAspects& found, const report::BodyTable& bodies, const AspectTable& rows,
-                const report::SignTable& signs, report::Channel& channel) {
+int listAspects(const FoundAspects& found, const text::BodyTable& bodies, const AspectTable& rows,
+                const text::SignTable& signs, channel::Channel& channel) {
   int aspectLineCount = 1;
   channel.emitTitle("Aspects");
   channel.emitBlankLine();

@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "ephemeris/body_slots.hpp"
-#include "report/channel.hpp"
-#include "report/fixed_string.hpp"
-#include "report/text.hpp"
+#include "channel/channel.hpp"
+#include "text/fixed_string.hpp"
+#include "text/text.hpp"
 
 // The aspects of the chart: pairs of chart points whose separation lies
 // within the orb of an aspect angle, and their listing with its own paging.
@@ -15,7 +15,7 @@ namespace velorin::analysis {
 // The aspect rows of the reference data, positions 1 to 10 (0 unused), 16
 // characters each: the name in characters 1 to 12, the orb in whole degrees in
 // character 13, the exact angle in whole degrees in characters 14 to 16.
-using AspectTable = std::array<report::FixedString<16>, 11>;
+using AspectTable = std::array<text::FixedString<16>, 11>;
 
 // Rows 1 to 9, conjunction to semisextile, take part in the search; row 10
 // (quintile) stays loaded and unused.
@@ -44,7 +44,7 @@ inline constexpr std::string_view kAspectHeader =
     "planets                      aspect              angle     orbs";
 
 struct AspectRow {
-  report::FixedString<12> name;  // characters 1 to 12, blank-filled
+  text::FixedString<12> name;  // characters 1 to 12, blank-filled
   double orb = 0;                // degrees; 0 when the characters are no number
   double angle = 0;              // degrees
 };
@@ -74,8 +74,8 @@ struct FoundAspects {
 
 // Name of an aspect-list entry, 10 characters: from the body table, or
 // "Midheaven " for entry 12.
-[[nodiscard]] report::FixedString<10> aspectEntryName(int entry,
-                                                      const report::BodyTable& bodies) noexcept;
+[[nodiscard]] text::FixedString<10> aspectEntryName(int entry,
+                                                      const text::BodyTable& bodies) noexcept;
 
 // Every pair i < j of the aspect list against rows 1 to 9 in table order: the
 // separation d = |longitude i - longitude j|, 360 - d beyond 180; the deviation
@@ -86,16 +86,16 @@ struct FoundAspects {
 
 // The aspect line, 63 characters: both names, the aspect name, the separation
 // ("ddd.mm") and the deviation ("d.mm") in plain angle texts.
-[[nodiscard]] report::ReportLine aspectLine(const FoundAspect& found,
-                                            const report::BodyTable& bodies,
+[[nodiscard]] channel::ReportLine aspectLine(const FoundAspect& found,
+                                            const text::BodyTable& bodies,
                                             const AspectTable& rows,
-                                            const report::SignTable& signs) noexcept;
+                                            const text::SignTable& signs) noexcept;
 
 // The section "Aspects" with its paging: in screen mode a key pause before the
 // 11th, 25th, 39th and 53rd line; in print mode one printer page break with the
 // continuation heading before the 17th line. Returns aspectLineCount, 1 plus
 // the number of lines listed.
-int listAspects(const FoundAspects& found, const report::BodyTable& bodies, const AspectTable& rows,
-                const report::SignTable& signs, report::Channel& channel);
+int listAspects(const FoundAspects& found, const text::BodyTable& bodies, const AspectTable& rows,
+                const text::SignTable& signs, channel::Channel& channel);
 
 }  // namespace velorin::analysis

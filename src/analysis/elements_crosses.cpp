@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "report/text.hpp"
-#include "timescale/angle_math.hpp"
+#include "text/text.hpp"
+#include "maths/angle_math.hpp"
 
 namespace velorin::analysis {
 
@@ -22,7 +22,7 @@ constexpr std::string_view kCellGap = "        ";  // 8 blanks between the count
 
 // Element of a longitude in degrees: 0 Fire, 1 Earth, 2 Air, 3 Water.
 [[nodiscard]] std::size_t elementOf(double longitude) noexcept {
-  const double x = timescale::reduceModulo(longitude, 120.0);
+  const double x = maths::reduceModulo(longitude, 120.0);
   if (x < 30.0) return 0;
   if (x < 60.0) return 1;
   if (x < 90.0) return 2;
@@ -31,7 +31,7 @@ constexpr std::string_view kCellGap = "        ";  // 8 blanks between the count
 
 // Cross of a longitude in degrees: 0 Cardinal, 1 Fixed, 2 Mutable.
 [[nodiscard]] std::size_t crossOf(double longitude) noexcept {
-  const double y = timescale::reduceModulo(longitude, 90.0);
+  const double y = maths::reduceModulo(longitude, 90.0);
   if (y < 30.0) return 0;
   if (y < 60.0) return 1;
   return 2;
@@ -54,20 +54,20 @@ ElementCrossTally tallyElementsAndCrosses(const ephemeris::Longitudes& longitude
   return tally;
 }
 
-void printElementsAndCrosses(const ElementCrossTally& tally, report::Channel& channel) {
+void printElementsAndCrosses(const ElementCrossTally& tally, channel::Channel& channel) {
   channel.emitTitle("Elements and crosses");
   channel.emitBlankLine();
   channel.emitLine(kCrossHeader);
   channel.emitBlankLine();
   for (std::size_t e = 0; e < kElementLabels.size(); ++e) {
-    report::ReportLine& line = channel.line();
+    channel::ReportLine& line = channel.line();
     line.assign(kElementLabels[e]);
     line += "     ";
-    line += report::numberToText(tally.count[e][0]);
+    line += text::numberToText(tally.count[e][0]);
     line += kCellGap;
-    line += report::numberToText(tally.count[e][1]);
+    line += text::numberToText(tally.count[e][1]);
     line += kCellGap;
-    line += report::numberToText(tally.count[e][2]);
+    line += text::numberToText(tally.count[e][2]);
     channel.emitLine();
   }
 }

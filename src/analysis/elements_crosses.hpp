@@ -3,7 +3,7 @@
 #include <array>
 
 #include "ephemeris/body_slots.hpp"
-#include "report/channel.hpp"
+#include "channel/channel.hpp"
 
 // How the ten bodies Sun, Moon and Mercury to Pluto spread over the four
 // elements and the three crosses of the zodiac.
@@ -30,6 +30,6 @@ void tallyRange(const ephemeris::Longitudes& longitude, int firstBody, int lastB
 
 // The section "Elements and crosses": the title, a header of the crosses and
 // one row of counts per element, every cell printed, zeros included.
-void printElementsAndCrosses(const ElementCrossTally& tally, report::Channel& channel);
+void printElementsAndCrosses(const ElementCrossTally& tally, channel::Channel& channel);
 
 }  // namespace velorin::analysis

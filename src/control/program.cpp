@@ -3,9 +3,9 @@
 #include "control/reference_data.hpp"
 #include "entry/birth_record.hpp"
 #include "entry/entry_form.hpp"
-#include "report/channel.hpp"
-#include "report/chart.hpp"
-#include "report/chart_state.hpp"
+#include "channel/channel.hpp"
+#include "chart/chart.hpp"
+#include "chart/chart_state.hpp"
 #include "report/closing_section.hpp"
 #include "report/report_driver.hpp"
 
@@ -17,9 +17,9 @@ namespace {
 // value-initialised value, so nothing survives from the cycle before.
 struct CycleState {
   ReferenceDataStream stream;
-  report::ReferenceTables tables;
+  chart::ReferenceTables tables;
   entry::BirthRecord record;
-  report::ChartState chart;
+  chart::ChartState chart;
   std::string answerText;
 };
 
@@ -40,8 +40,8 @@ int runProgram(console::Console& console, console::Printer& printer, const Setti
       continue;  // not confirmed: an empty form again
     }
 
-    report::computeChart(state.record, state.tables, state.stream, state.chart);
-    report::Channel channel(console, printer, state.record.outputMode);
+    chart::computeChart(state.record, state.tables, state.stream, state.chart);
+    channel::Channel channel(console, printer, state.record.outputMode);
     report::runReport(state.record, state.tables, state.chart, channel);
     const console::Key key = report::printClosingSection(state.record, state.tables, state.chart,
                                                          channel, settings.notice, printer);

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "analysis/aspects.hpp"
-#include "entry/number_text.hpp"
+#include "text/number_text.hpp"
 
 namespace velorin::control {
 namespace {
@@ -154,7 +154,7 @@ static_assert(searchedOrbWindowsAreDisjoint(),
 std::array<double, kRealItemCount> convertDecimalItems() {
   std::array<double, kRealItemCount> converted{};
   for (std::size_t i = 0; i < kRealItemCount; ++i) {
-    converted[i] = entry::textToNumber(kDecimalItems[i]).value_or(0.0);
+    converted[i] = text::textToNumber(kDecimalItems[i]).value_or(0.0);
   }
   return converted;
 }
@@ -172,7 +172,7 @@ std::string_view ReferenceDataStream::nextText() {
 double ReferenceDataStream::nextReal() {
   const std::size_t at = position_++;
   if (at >= kTextItemCount && at < kItemCount) return kRealItems[at - kTextItemCount];
-  if (at < kTextItemCount) return entry::textToNumber(kTextItems[at]).value_or(0.0);
+  if (at < kTextItemCount) return text::textToNumber(kTextItems[at]).value_or(0.0);
   return 0.0;
 }
 
@@ -180,14 +180,14 @@ void ReferenceDataStream::rewindStream() noexcept { position_ = 0; }
 
 std::size_t ReferenceDataStream::position() const noexcept { return position_; }
 
-report::SignTable readSignTable(ReferenceDataStream& stream) {
-  report::SignTable signs{};
+text::SignTable readSignTable(ReferenceDataStream& stream) {
+  text::SignTable signs{};
   for (std::size_t i = 1; i <= kSignCount; ++i) signs[i].assign(stream.nextText());
   return signs;
 }
 
-report::BodyTable readBodyTable(ReferenceDataStream& stream) {
-  report::BodyTable bodies{};
+text::BodyTable readBodyTable(ReferenceDataStream& stream) {
+  text::BodyTable bodies{};
   for (std::size_t i = 1; i <= kBodyCount; ++i) {
     auto& name = bodies[i];
     name.assign(stream.nextText());

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "ephemeris/body_slots.hpp"
-#include "report/fixed_string.hpp"
-#include "report/text.hpp"
+#include "text/fixed_string.hpp"
+#include "text/text.hpp"
 
 // The built-in reference data: sign names, body names, aspect rows and the
 // orbital elements with their corrections, read strictly front to back.
@@ -22,7 +22,7 @@ inline constexpr std::size_t kItemCount = kTextItemCount + kRealItemCount;
 
 // The aspect rows, positions 1 to 10: name (12 characters), orb (1 digit),
 // exact angle (3 digits).
-using AspectTable = std::array<report::FixedString<16>, kAspectCount + 1>;
+using AspectTable = std::array<text::FixedString<16>, kAspectCount + 1>;
 
 // One read position over the items. Each cycle consumes exactly the stored
 // sequence and rewinds before the next: the signs at program start, the bodies
@@ -44,10 +44,10 @@ class ReferenceDataStream final : public ephemeris::RealStream {
 };
 
 // The 12 sign names into positions 1 to 12.
-[[nodiscard]] report::SignTable readSignTable(ReferenceDataStream& stream);
+[[nodiscard]] text::SignTable readSignTable(ReferenceDataStream& stream);
 // The 13 body names into positions 1 to 13, each made exactly 10 characters
 // (blanks added, longer names cut).
-[[nodiscard]] report::BodyTable readBodyTable(ReferenceDataStream& stream);
+[[nodiscard]] text::BodyTable readBodyTable(ReferenceDataStream& stream);
 // The 10 aspect rows into positions 1 to 10.
 [[nodiscard]] AspectTable readAspectTable(ReferenceDataStream& stream);
 

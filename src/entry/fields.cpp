@@ -4,10 +4,15 @@
 #include <optional>
 
 #include "entry/birth_record.hpp"
-#include "entry/number_text.hpp"
-#include "timescale/angle_math.hpp"
+#include "text/number_text.hpp"
+#include "maths/angle_math.hpp"
 
 namespace velorin::entry {
+
+using text::checkNumericText;
+using text::passesMinutesTest;
+using text::textToNumber;
+
 namespace {
 
 constexpr std::string_view kNoText = "-";
@@ -103,14 +108,14 @@ FieldResult<double> parseTime(std::string_view answer) noexcept {
   const Defaulted input = defaultWhenEmpty(answer, "12.00");
   const std::optional<double> v = readHhmm(input.text);
   if (!v || *v < 0.0 || *v >= 24.0) return rejected<double>();
-  return accepted(timescale::hhmmToHours(*v), input.echo);
+  return accepted(maths::hhmmToHours(*v), input.echo);
 }
 
 FieldResult<double> parseTimeZone(std::string_view answer) noexcept {
   const Defaulted input = defaultWhenEmpty(answer, "3");
   const std::optional<double> v = readHhmm(input.text);
   if (!v) return rejected<double>();
-  const double hours = timescale::hhmmToHours(*v);
+  const double hours = maths::hhmmToHours(*v);
   if (hours < -12.0 || hours > 12.0) return rejected<double>();
   return accepted(hours, input.echo);
 }
@@ -122,7 +127,7 @@ FieldResult<double> parseDaylightSaving(std::string_view answer) noexcept {
   if (!checkNumericText(answer)) return rejected<double>();
   // The four offsets, as the conversion reads their hh.mm texts.
   for (const std::string_view allowed : {".3", "1", "1.3", "2"}) {
-    if (*v == textToNumber(allowed)) return accepted(timescale::hhmmToHours(*v));
+    if (*v == textToNumber(allowed)) return accepted(maths::hhmmToHours(*v));
   }
   return rejected<double>();
 }
@@ -136,7 +141,7 @@ FieldResult<double> parseLongitude(std::string_view answer, std::string_view pla
       placeText == kNoText ? defaultWhenEmpty(answer, "5.00") : Defaulted{answer, {}};
   const std::optional<double> v = readHhmm(input.text);
   if (!v || std::fabs(*v) > 180.0) return rejected<double>();
-  return accepted(timescale::hhmmToHours(*v), input.echo);
+  return accepted(maths::hhmmToHours(*v), input.echo);
 }
 
 FieldResult<double> parseLatitude(std::string_view answer, std::string_view placeText) noexcept {
@@ -144,7 +149,7 @@ FieldResult<double> parseLatitude(std::string_view answer, std::string_view plac
       placeText == kNoText ? defaultWhenEmpty(answer, "52.00") : Defaulted{answer, {}};
   const std::optional<double> v = readHhmm(input.text);
   if (!v || std::fabs(*v) > 67.0) return rejected<double>();
-  return accepted(timescale::degToRad(timescale::hhmmToHours(*v)), input.echo);
+  return accepted(maths::degToRad(maths::hhmmToHours(*v)), input.echo);
 }
 
 FieldResult<int> parseHouseSystem(std::string_view answer) noexcept {

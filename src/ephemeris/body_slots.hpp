@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "report/fixed_string.hpp"
-#include "report/text.hpp"
+#include "text/fixed_string.hpp"
+#include "text/text.hpp"
 
 namespace velorin::ephemeris {
 
@@ -33,9 +33,9 @@ using Longitudes = std::array<double, kSlotCount>;
 struct BodySlots {
   Longitudes longitude{};                                  // degrees, 0 <= value < 360
   std::array<double, kSlotCount> latitude{};               // degrees (Sun, planets)
-  std::array<report::AngleLongText, kSlotCount> longitudeText{};  // 18 characters
-  std::array<report::AngleShortText, kSlotCount> latitudeText{};  // 6 characters ("-01.30")
-  std::array<report::FixedString<6>, kSlotCount> retroText{};     // "retro" or 5 blanks
+  std::array<text::AngleLongText, kSlotCount> longitudeText{};  // 18 characters
+  std::array<text::AngleShortText, kSlotCount> latitudeText{};  // 6 characters ("-01.30")
+  std::array<text::FixedString<6>, kSlotCount> retroText{};     // "retro" or 5 blanks
 };
 
 // Kept from the Sun's call to the planets' call of one cycle.

@@ -14,17 +14,17 @@ LunarPhase computeLunarPhase(double sunLongitude, double moonLongitude) noexcept
   d = std::floor(d) + kPhaseMinutesFactor * fraction;
   LunarPhase phase;
   phase.value = static_cast<float>(std::floor(100.0 * d + 0.5) / 100.0);
-  const report::NumberText number = report::numberToText(phase.value);
+  const text::NumberText number = text::numberToText(phase.value);
   phase.text.assign(number.view().substr(1));
   return phase;
 }
 
-void computePars(const report::SignTable& signs, BodySlots& bodies) noexcept {
+void computePars(const text::SignTable& signs, BodySlots& bodies) noexcept {
   double p = (bodies.longitude[kMoon] - bodies.longitude[kSun]) + bodies.longitude[kAscendant];
   if (p < 0.0) p += 360.0;
   if (p >= 360.0) p -= 360.0;
   bodies.longitude[kPars] = p;
-  const report::AngleTexts texts = angleToText(p, report::AngleMode::sign, signs);
+  const text::AngleTexts texts = angleToText(p, text::AngleMode::sign, signs);
   bodies.longitudeText[kPars] = texts.longText;
   bodies.latitudeText[kPars] = texts.shortText;
 }

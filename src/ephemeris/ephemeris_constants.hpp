@@ -4,6 +4,10 @@
 // stored as the exact single value, widened.
 namespace velorin::ephemeris {
 
+// The polar conversions' stand-in for an exact zero: 1.7E-09 held in single
+// precision.
+inline constexpr double kEphemerisGuard = static_cast<double>(1.7E-09f);
+
 // Mean-motion constant k, radians per day for unit distance (single precision).
 inline constexpr double kMeanMotionPerDay = static_cast<double>(0.01720209f);
 

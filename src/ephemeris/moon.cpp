@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "timescale/angle_math.hpp"
+#include "maths/angle_math.hpp"
 
 namespace velorin::ephemeris {
 namespace {
 
-using timescale::kPi;
+using maths::kPi;
 
 // Arcseconds in a whole turn.
 constexpr double kTurnArcseconds = 3600.0 * 360.0;
@@ -82,15 +82,15 @@ MoonPosition moonPosition(double centuries) noexcept {
   return {longitude, latitude, node};
 }
 
-void computeMoon(double centuries, const report::SignTable& signs, BodySlots& bodies) {
+void computeMoon(double centuries, const text::SignTable& signs, BodySlots& bodies) {
   const MoonPosition moon = moonPosition(centuries);
   bodies.longitude[kMoon] = moon.longitude;
   bodies.longitude[kLunarNode] = moon.node;
   bodies.longitudeText[kMoon] =
-      angleToText(moon.longitude, report::AngleMode::sign, signs).longText;
+      angleToText(moon.longitude, text::AngleMode::sign, signs).longText;
   bodies.retroText[kMoon].assign("     ");
-  bodies.latitudeText[kMoon] = angleToText(moon.latitude, report::AngleMode::sign, signs).shortText;
-  const report::AngleTexts nodeTexts = angleToText(moon.node, report::AngleMode::sign, signs);
+  bodies.latitudeText[kMoon] = angleToText(moon.latitude, text::AngleMode::sign, signs).shortText;
+  const text::AngleTexts nodeTexts = angleToText(moon.node, text::AngleMode::sign, signs);
   bodies.longitudeText[kLunarNode] = nodeTexts.longText;
   bodies.latitudeText[kLunarNode] = nodeTexts.shortText;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ephemeris/body_slots.hpp"
-#include "report/text.hpp"
+#include "text/text.hpp"
 
 namespace velorin::ephemeris {
 
@@ -23,6 +23,6 @@ struct MoonPosition {
 //   retroText[2]      5 blanks: the Moon is never retrograde
 //   longitude[3]      the lunar node, degrees, 0 <= value < 360
 //   longitudeText[3]  its sign-mode long text (latitudeText[3] gets its short text)
-void computeMoon(double centuries, const report::SignTable& signs, BodySlots& bodies);
+void computeMoon(double centuries, const text::SignTable& signs, BodySlots& bodies);
 
 }  // namespace velorin::ephemeris

@@ -5,13 +5,17 @@
 #include <cmath>
 
 #include "ephemeris/ephemeris_constants.hpp"
-#include "ephemeris/polar.hpp"
-#include "timescale/angle_math.hpp"
+#include "maths/polar.hpp"
+#include "maths/angle_math.hpp"
 
 namespace velorin::ephemeris {
 namespace {
 
-using timescale::kPi;
+using maths::kPi;
+using maths::Polar;
+using maths::Rectangular;
+using maths::toPolar;
+using maths::toRectangular;
 
 // clang-format off
 // Periodic corrections of the outer planets: terms in the y and x groups (the
@@ -53,15 +57,15 @@ double readElement(RealStream& stream, double t) {
 // A vector of the orbital plane (x towards the perihelion) turned into
 // heliocentric ecliptic coordinates.
 Vector3 orbitToEcliptic(double x, double y, const Orbit& orbit) noexcept {
-  const Polar inPlane = toPolar(x, y);
-  const Rectangular fromNode = toRectangular(inPlane.r, inPlane.theta + orbit.perihelion);
-  const Polar across = toPolar(fromNode.y, 0.0);
+  const Polar inPlane = toPolar(x, y, kEphemerisGuard);
+  const Rectangular fromNode = toRectangular(inPlane.r, inPlane.theta + orbit.perihelion, kEphemerisGuard);
+  const Polar across = toPolar(fromNode.y, 0.0, kEphemerisGuard);
   const Rectangular tilted =
-      toRectangular(across.r, across.theta + static_cast<double>(orbit.inclination));
-  const Polar inEcliptic = toPolar(fromNode.x, tilted.x);
+      toRectangular(across.r, across.theta + static_cast<double>(orbit.inclination), kEphemerisGuard);
+  const Polar inEcliptic = toPolar(fromNode.x, tilted.x, kEphemerisGuard);
   double theta = inEcliptic.theta + orbit.node;
   if (theta < 0.0) theta += 2.0 * kPi;
-  const Rectangular out = toRectangular(inEcliptic.r, theta);
+  const Rectangular out = toRectangular(inEcliptic.r, theta, kEphemerisGuard);
   return {out.x, out.y, tilted.y};
 }
 
@@ -88,13 +92,13 @@ Vector3 readCorrections(RealStream& stream, double t, int body) {
   return c;
 }
 
-void computeBody(int body, double t, RealStream& stream, const report::SignTable& signs,
+void computeBody(int body, double t, RealStream& stream, const text::SignTable& signs,
                  EarthState& earth, BodySlots& bodies) {
   const auto slot = static_cast<std::size_t>(body);
 
   // mean anomaly, eccentricity and Kepler's equation
-  const double meanAnomaly = timescale::reduceModulo(readElement(stream, t), 2.0 * kPi);
-  const double e = timescale::radToDeg(readElement(stream, t));
+  const double meanAnomaly = maths::reduceModulo(readElement(stream, t), 2.0 * kPi);
+  const double e = maths::radToDeg(readElement(stream, t));
   double eccentricAnomaly = meanAnomaly;
   for (int n = 0; n < kKeplerIterations; ++n) {
     eccentricAnomaly = e * std::sin(eccentricAnomaly) + meanAnomaly;
@@ -149,7 +153,7 @@ void computeBody(int body, double t, RealStream& stream, const report::SignTable
                                   kLightDaysPerUnit * dailyMotion * 180.0 / kPi;
   bodies.retroText[slot].assign(dailyMotion < 0.0 ? "retro" : "     ");
 
-  const Polar inEcliptic = toPolar(p.x, p.y);
+  const Polar inEcliptic = toPolar(p.x, p.y, kEphemerisGuard);
   double longitude = inEcliptic.theta * 180.0 / kPi + motionCorrection;
   if (body == kSun) {
     // the Sun stands opposite the Earth's heliocentric direction
@@ -157,20 +161,20 @@ void computeBody(int body, double t, RealStream& stream, const report::SignTable
   }
   longitude = longitude - 360.0 * std::floor(longitude / 360.0);
 
-  double latitudeAngle = toPolar(inEcliptic.r, p.z).theta;
+  double latitudeAngle = toPolar(inEcliptic.r, p.z, kEphemerisGuard).theta;
   if (latitudeAngle > kSouthernLatitudeFrom) latitudeAngle -= 2.0 * kPi;
   const double latitude = latitudeAngle * 180.0 / kPi;
 
   bodies.longitude[slot] = longitude;
   bodies.latitude[slot] = latitude;
-  bodies.longitudeText[slot] = angleToText(longitude, report::AngleMode::sign, signs).longText;
-  bodies.latitudeText[slot] = angleToText(latitude, report::AngleMode::sign, signs).shortText;
+  bodies.longitudeText[slot] = angleToText(longitude, text::AngleMode::sign, signs).longText;
+  bodies.latitudeText[slot] = angleToText(latitude, text::AngleMode::sign, signs).shortText;
 }
 
 }  // namespace
 
 void computeBodies(int firstBody, int lastBody, double centuries, RealStream& stream,
-                   const report::SignTable& signs, EarthState& earth, BodySlots& bodies) {
+                   const text::SignTable& signs, EarthState& earth, BodySlots& bodies) {
   for (int body = std::max(firstBody, static_cast<int>(kSun));
        body <= std::min(lastBody, static_cast<int>(kPluto)); ++body) {
     // the Moon, the node, the Ascendant and the Pars have no element blocks

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ephemeris/body_slots.hpp"
-#include "report/text.hpp"
+#include "text/text.hpp"
 
 namespace velorin::ephemeris {
 
@@ -22,6 +22,6 @@ namespace velorin::ephemeris {
 // stream values, Mercury to Pluto 377. Bodies 2 to 5 have no elements and are
 // passed over; indices outside 1 to 13 are ignored.
 void computeBodies(int firstBody, int lastBody, double centuries, RealStream& stream,
-                   const report::SignTable& signs, EarthState& earth, BodySlots& bodies);
+                   const text::SignTable& signs, EarthState& earth, BodySlots& bodies);
 
 }  // namespace velorin::ephemeris

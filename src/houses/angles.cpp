@@ -2,17 +2,17 @@
 
 #include <cmath>
 
-#include "ephemeris/polar.hpp"
-#include "timescale/angle_math.hpp"
+#include "maths/polar.hpp"
+#include "maths/angle_math.hpp"
 
 namespace velorin::houses {
 
-using ephemeris::toPolar;
-using ephemeris::toRectangular;
-using timescale::degToRad;
-using timescale::kPi;
-using timescale::radToDeg;
-using timescale::reduceModulo;
+using maths::toPolar;
+using maths::toRectangular;
+using maths::degToRad;
+using maths::kPi;
+using maths::radToDeg;
+using maths::reduceModulo;
 
 Angles computeAngles(const timescale::TimeScale& time, double longitudeEast,
                      double latitudeNorth) noexcept {
@@ -29,9 +29,9 @@ Angles computeAngles(const timescale::TimeScale& time, double longitudeEast,
 
   // Midheaven: tan(lambda) = tan(sidereal time) / cos(obliquity), in the
   // quadrant of the sidereal time.
-  ephemeris::Rectangular meridian = toRectangular(1.0, angles.siderealTime, kHousesGuard);
+  maths::Rectangular meridian = toRectangular(1.0, angles.siderealTime, kHousesGuard);
   meridian.x = meridian.x * std::cos(-epsilon);
-  const ephemeris::Polar mc = toPolar(meridian.x, meridian.y, kHousesGuard);
+  const maths::Polar mc = toPolar(meridian.x, meridian.y, kHousesGuard);
   angles.midheaven = reduceModulo(radToDeg(mc.theta), 360.0);
 
   // Ascendant: the rising intersection of ecliptic and horizon lies 90 degrees
@@ -43,14 +43,14 @@ Angles computeAngles(const timescale::TimeScale& time, double longitudeEast,
 
 double eclipticLongitudeOf(double rightAscension, double declination, double obliquity) noexcept {
   // cos and sin of the declination; the sine is the equatorial z
-  const ephemeris::Rectangular cs = toRectangular(1.0, declination, kHousesGuard);
+  const maths::Rectangular cs = toRectangular(1.0, declination, kHousesGuard);
   // equatorial x and y
-  const ephemeris::Rectangular xy = toRectangular(cs.x, rightAscension, kHousesGuard);
+  const maths::Rectangular xy = toRectangular(cs.x, rightAscension, kHousesGuard);
   // the projection on the plane perpendicular to the equinox direction
-  ephemeris::Polar yz = toPolar(xy.y, cs.y, kHousesGuard);
+  maths::Polar yz = toPolar(xy.y, cs.y, kHousesGuard);
   yz.theta = yz.theta - obliquity;
   // ecliptic y and z; z, the sine of the ecliptic latitude, is not needed
-  const ephemeris::Rectangular ecliptic = toRectangular(yz.r, yz.theta, kHousesGuard);
+  const maths::Rectangular ecliptic = toRectangular(yz.r, yz.theta, kHousesGuard);
   return toPolar(xy.x, ecliptic.x, kHousesGuard).theta;
 }
 

@@ -4,19 +4,19 @@
 #include <cmath>
 #include <cstddef>
 
-#include "timescale/angle_math.hpp"
+#include "maths/angle_math.hpp"
 
 namespace velorin::houses {
 
 namespace {
 
-using timescale::arcCos;
-using timescale::arcSin;
-using timescale::degToRad;
-using timescale::isUnitArgument;
-using timescale::kPi;
-using timescale::radToDeg;
-using timescale::reduceModulo;
+using maths::arcCos;
+using maths::arcSin;
+using maths::degToRad;
+using maths::isUnitArgument;
+using maths::kPi;
+using maths::radToDeg;
+using maths::reduceModulo;
 
 constexpr int kHouseCount = 12;
 
@@ -27,10 +27,10 @@ double reduceDegrees(double x) noexcept {
 }
 
 // The text step: the final value of cusp i and its sign-mode text.
-void setCusp(Cusps& cusps, int i, double value, const report::SignTable& signs) noexcept {
+void setCusp(Cusps& cusps, int i, double value, const text::SignTable& signs) noexcept {
   const auto slot = static_cast<std::size_t>(i);
   cusps.cusp[slot] = value;
-  cusps.cuspText[slot] = report::angleToText(value, report::AngleMode::sign, signs).longText;
+  cusps.cuspText[slot] = text::angleToText(value, text::AngleMode::sign, signs).longText;
 }
 
 // Slot 13 closes the circle for the house placement.
@@ -107,7 +107,7 @@ std::array<std::optional<double>, N> placidusPoints(const std::array<PlacidusSta
 
 }  // namespace
 
-Cusps equalCusps(double ascendant, const report::SignTable& signs) noexcept {
+Cusps equalCusps(double ascendant, const text::SignTable& signs) noexcept {
   Cusps cusps;
   const double base = reduceModulo(ascendant - 30.0, 360.0);
   for (int i = 1; i <= kHouseCount; ++i) {
@@ -118,7 +118,7 @@ Cusps equalCusps(double ascendant, const report::SignTable& signs) noexcept {
 }
 
 std::optional<Cusps> kochCusps(const Angles& angles, double obliquity, double latitudeNorth,
-                               const report::SignTable& signs) noexcept {
+                               const text::SignTable& signs) noexcept {
   const double tanPhi = std::tan(latitudeNorth);
   const double sinEps = std::sin(obliquity);
   const double cosEps = std::cos(obliquity);
@@ -160,7 +160,7 @@ std::optional<double> placidusPoint(double startRightAscension, double divisor, 
 }
 
 std::optional<Cusps> placidusCusps(const Angles& angles, double obliquity, double latitudeNorth,
-                                   const report::SignTable& signs) noexcept {
+                                   const text::SignTable& signs) noexcept {
   const double st = angles.siderealTime;
   // cusps 11, 12, 2 and 3
   const std::array<PlacidusStart, 4> starts = {{
@@ -204,7 +204,7 @@ double easternAscendant(double midheaven, double ascendant) noexcept {
   return ascendant;
 }
 
-Cusps porphyryCusps(double midheaven, double ascendant, const report::SignTable& signs) noexcept {
+Cusps porphyryCusps(double midheaven, double ascendant, const text::SignTable& signs) noexcept {
   std::array<double, 14> c{};
   // the quadrant from the Midheaven to the Ascendant, then the one below it
   const double q1 = reduceModulo(ascendant - midheaven, 360.0);
@@ -229,7 +229,7 @@ Cusps porphyryCusps(double midheaven, double ascendant, const report::SignTable&
 }
 
 Cusps computeCusps(HouseSystem system, Angles& angles, double obliquity, double latitudeNorth,
-                   const report::SignTable& signs) noexcept {
+                   const text::SignTable& signs) noexcept {
   std::optional<Cusps> quadrant;
   switch (system) {
     case HouseSystem::equal:

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "houses/house_types.hpp"
-#include "report/text.hpp"
+#include "text/text.hpp"
 
 // The twelve house cusps of the chosen system, each with its sign-mode text.
 // All longitudes are degrees in [0, 360); obliquity and latitude are radians.
@@ -19,24 +19,24 @@ namespace velorin::houses {
 // angles.ascendant AFTER this call. Equal houses never fall back.
 // Sets cusp[1..12], cusp[13] = cusp[1] and cuspText[1..12].
 [[nodiscard]] Cusps computeCusps(HouseSystem system, Angles& angles, double obliquity,
-                                 double latitudeNorth, const report::SignTable& signs) noexcept;
+                                 double latitudeNorth, const text::SignTable& signs) noexcept;
 
 // Twelve 30-degree houses from the Ascendant (degrees); cusp 10 is the
 // Ascendant plus 270, not the meridian.
-[[nodiscard]] Cusps equalCusps(double ascendant, const report::SignTable& signs) noexcept;
+[[nodiscard]] Cusps equalCusps(double ascendant, const text::SignTable& signs) noexcept;
 
 // Koch cusps from the oblique ascensions of the house circles; nothing when
 // the ascensional difference of the Midheaven degree is undefined. Near the
 // polar circle the cusps can come out of order: that is the formula's result.
 [[nodiscard]] std::optional<Cusps> kochCusps(const Angles& angles, double obliquity,
                                              double latitudeNorth,
-                                             const report::SignTable& signs) noexcept;
+                                             const text::SignTable& signs) noexcept;
 
 // Placidus cusps: the Midheaven, the Ascendant and four trisected semi-arcs;
 // nothing when a semi-arc is undefined in any iteration.
 [[nodiscard]] std::optional<Cusps> placidusCusps(const Angles& angles, double obliquity,
                                                  double latitudeNorth,
-                                                 const report::SignTable& signs) noexcept;
+                                                 const text::SignTable& signs) noexcept;
 
 // One intermediate Placidus cusp, degrees in [0, 360]: startRightAscension in
 // radians, divisor 3 or 1.5 of the semi-arc, below = true for cusps 2 and 3
@@ -50,7 +50,7 @@ namespace velorin::houses {
 // three equal arcs. Expects the arc from the Midheaven forward to the
 // Ascendant to be at most 180 degrees (see easternAscendant).
 [[nodiscard]] Cusps porphyryCusps(double midheaven, double ascendant,
-                                  const report::SignTable& signs) noexcept;
+                                  const text::SignTable& signs) noexcept;
 
 // The Ascendant the quadrants can rest on: the given one, or the point 180
 // degrees from it when the arc from the Midheaven forward to it exceeds 180

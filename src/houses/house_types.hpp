@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "report/text.hpp"
+#include "text/text.hpp"
 
 namespace velorin::houses {
 
@@ -27,7 +27,7 @@ struct Angles {
 // house placement; slot 0 is unused.
 struct Cusps {
   std::array<double, 14> cusp{};                     // degrees, 0 <= value < 360
-  std::array<report::AngleLongText, 13> cuspText{};  // sign-mode texts, 18 characters
+  std::array<text::AngleLongText, 13> cuspText{};  // sign-mode texts, 18 characters
   // The quadrant system has no value at this latitude; the cusps are
   // Porphyry cusps instead.
   bool porphyryFallback = false;

@@ -2,7 +2,7 @@
 
 namespace velorin::houses {
 
-std::array<report::TwoDigits, 14> placeInHouses(const Cusps& cusps,
+std::array<text::TwoDigits, 14> placeInHouses(const Cusps& cusps,
                                                 const ephemeris::Longitudes& longitude) noexcept {
   std::array<double, 14> cusp = cusps.cusp;
   cusp[13] = cusp[1];
@@ -16,7 +16,7 @@ std::array<report::TwoDigits, 14> placeInHouses(const Cusps& cusps,
     }
   }
 
-  std::array<report::TwoDigits, 14> houseText{};
+  std::array<text::TwoDigits, 14> houseText{};
   for (std::size_t body = ephemeris::kSun; body <= ephemeris::kPluto; ++body) {
     int house = wrap;
     for (std::size_t h = 1; h <= 12; ++h) {
@@ -25,7 +25,7 @@ std::array<report::TwoDigits, 14> placeInHouses(const Cusps& cusps,
         break;
       }
     }
-    houseText[body] = report::twoDigitField(house);
+    houseText[body] = text::twoDigitField(house);
   }
   return houseText;
 }

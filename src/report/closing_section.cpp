@@ -3,9 +3,15 @@
 #include <cstddef>
 
 #include "analysis/aspects.hpp"
-#include "report/text.hpp"
+#include "text/text.hpp"
 
 namespace velorin::report {
+using channel::Channel;
+using channel::ReportLine;
+using channel::kAsteriskRow;
+using chart::ChartState;
+using chart::ReferenceTables;
+using text::twoDigitField;
 
 namespace {
 

@@ -7,6 +7,11 @@
 #include "ephemeris/body_slots.hpp"
 
 namespace velorin::report {
+using channel::Channel;
+using channel::ReportLine;
+using channel::kAsteriskRow;
+using chart::ChartState;
+using chart::ReferenceTables;
 
 namespace {
 

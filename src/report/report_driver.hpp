@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "entry/birth_record.hpp"
-#include "report/channel.hpp"
-#include "report/chart_state.hpp"
+#include "channel/channel.hpp"
+#include "chart/chart_state.hpp"
 
 namespace velorin::report {
 
@@ -12,15 +12,15 @@ namespace velorin::report {
 // Input, Overview and Planets sections and the elements and crosses, with the
 // section ends, the printer spacing and the page fill that ends printer page 1.
 // Reads the typed texts of `record` and the chart that computeChart filled.
-void runReport(const entry::BirthRecord& record, const ReferenceTables& tables,
-               const ChartState& chart, Channel& channel);
+void runReport(const entry::BirthRecord& record, const chart::ReferenceTables& tables,
+               const chart::ChartState& chart, channel::Channel& channel);
 
 // The "House system" value of the Input section.
 [[nodiscard]] std::string_view houseSystemName(int houseSystem, bool porphyryFallback) noexcept;
 
 // The planets-table row of body b, 63 characters: name, longitude text, retro
 // text, latitude text and "house " with the house number.
-[[nodiscard]] ReportLine planetRow(int body, const ReferenceTables& tables,
-                                   const ChartState& chart) noexcept;
+[[nodiscard]] channel::ReportLine planetRow(int body, const chart::ReferenceTables& tables,
+                                   const chart::ChartState& chart) noexcept;
 
 }  // namespace velorin::report

@@ -2,9 +2,10 @@
 
 #include <cmath>
 
-#include "timescale/angle_math.hpp"
+#include "maths/angle_math.hpp"
 
 namespace velorin::timescale {
+using maths::degToRad;
 
 TimeScale computeTimeScale(const BirthInstant& birth) noexcept {
   TimeScale t;

@@ -24,18 +24,18 @@ AspectTable aspectRows() {
   return table;
 }
 
-report::BodyTable bodyNames() {
+text::BodyTable bodyNames() {
   const std::string_view names[] = {"Sun       ", "Moon      ", "Lunar node", "Ascendant ",
                                     "Pars      ", "Mercury   ", "Venus     ", "Mars      ",
                                     "Jupiter   ", "Saturn    ", "Uranus    ", "Neptune   ",
                                     "Pluto     "};
-  report::BodyTable table;
+  text::BodyTable table;
   for (std::size_t i = 0; i < 13; ++i) table[i + 1].assign(names[i]);
   return table;
 }
 
-report::SignTable signNames() {
-  report::SignTable table;
+text::SignTable signNames() {
+  text::SignTable table;
   const std::string_view names[] = {"Aries",       "Taurus",    "Gemini",   "Cancer",
                                     "Leo",         "Virgo",     "Libra",    "Scorpio",
                                     "Sagittarius", "Capricorn", "Aquarius", "Pisces"};
@@ -145,7 +145,7 @@ TEST_F(FindAspects, ListsPairsByFirstThenSecondEntryWithNodeAndParsLast) {
       EXPECT_EQ(found.aspect[static_cast<std::size_t>(k)].row, 1);
     }
   }
-  const report::BodyTable bodies = bodyNames();
+  const text::BodyTable bodies = bodyNames();
   EXPECT_EQ(aspectEntryName(found.aspect[0].first, bodies).view(), "Sun       ");
   EXPECT_EQ(aspectEntryName(found.aspect[90].first, bodies).view(), "Lunar node");
   EXPECT_EQ(aspectEntryName(found.aspect[90].second, bodies).view(), "Pars      ");
@@ -253,7 +253,7 @@ TEST_F(FindAspects, OverlappingRowsBeyondTheRoomAreFlagged) {
 }
 
 TEST_F(FindAspects, EntriesTakeTheirBodiesAndCuspTen) {
-  const report::BodyTable bodies = bodyNames();
+  const text::BodyTable bodies = bodyNames();
   const struct {
     int entry;
     std::string_view name;
@@ -283,8 +283,8 @@ TEST_F(FindAspects, EqualHouseAscendantAndMidheavenAreASquare) {
 
 TEST(AspectLine, PlacesNamesAspectAngleAndOrbInTheirColumns) {
   const AspectTable rows = aspectRows();
-  const report::BodyTable bodies = bodyNames();
-  const report::SignTable signs = signNames();
+  const text::BodyTable bodies = bodyNames();
+  const text::SignTable signs = signNames();
   const struct {
     FoundAspect found;
     std::string_view line;
@@ -329,7 +329,7 @@ Listing listAspectLines(int n, int mode) {
     listing.pages.push_back(seen.toString());
     screen.type(console::keys::kEnter);
   });
-  report::Channel channel(screen, printer, mode);
+  channel::Channel channel(screen, printer, mode);
   listing.aspectLineCount =
       listAspects(listingOf(n), bodyNames(), aspectRows(), signNames(), channel);
   listing.printed = printer.bytes();

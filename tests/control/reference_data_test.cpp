@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "ephemeris/chart_rows.hpp"
-#include "ephemeris/element_values.hpp"
+#include "support/chart_rows.hpp"
+#include "support/element_values.hpp"
 #include "ephemeris/moon.hpp"
 #include "ephemeris/planets.hpp"
 
@@ -14,9 +14,9 @@ namespace {
 
 TEST(ReferenceDataStream, TablesComeFirstInBindingOrder) {
   ReferenceDataStream stream;
-  const report::SignTable signs = readSignTable(stream);
+  const text::SignTable signs = readSignTable(stream);
   EXPECT_EQ(stream.position(), 12u);
-  const report::BodyTable bodies = readBodyTable(stream);
+  const text::BodyTable bodies = readBodyTable(stream);
   EXPECT_EQ(stream.position(), 25u);
   const AspectTable aspects = readAspectTable(stream);
   EXPECT_EQ(stream.position(), 35u);
@@ -76,8 +76,8 @@ TEST(ReferenceDataStream, AFullCycleEndsExactlyAtTheLastItem) {
   ReferenceDataStream stream;
   for (int cycle = 0; cycle < 2; ++cycle) {
     SCOPED_TRACE(cycle);
-    const report::SignTable signs = readSignTable(stream);
-    const report::BodyTable bodies = readBodyTable(stream);
+    const text::SignTable signs = readSignTable(stream);
+    const text::BodyTable bodies = readBodyTable(stream);
     (void)readAspectTable(stream);
     ASSERT_EQ(stream.position(), 35u);
     EXPECT_EQ(bodies[1], "Sun       ");
@@ -120,7 +120,7 @@ TEST(ReferenceDataStream, DrivesTheReferenceCharts) {
     const auto& row = rows[r];
     SCOPED_TRACE(row.trace());
     stream.rewindStream();
-    const report::SignTable signs = readSignTable(stream);
+    const text::SignTable signs = readSignTable(stream);
     (void)readBodyTable(stream);
     (void)readAspectTable(stream);
     ephemeris::BodySlots slots;

@@ -8,7 +8,7 @@
 
 #include "console/virtual_console.hpp"
 #include "entry/fields.hpp"
-#include "timescale/angle_math.hpp"
+#include "maths/angle_math.hpp"
 
 namespace velorin::entry {
 namespace {
@@ -168,7 +168,7 @@ TEST_F(EntryFormTest, EchoesEveryDefaultAndTheConfirmation) {
   EXPECT_EQ(record_.longitudeEastText, "5.00");
   EXPECT_EQ(record_.longitudeEast, 5.0);
   EXPECT_EQ(record_.latitudeNorthText, "52.00");
-  EXPECT_NEAR(record_.latitudeNorth, timescale::degToRad(52.0), 1e-15);
+  EXPECT_NEAR(record_.latitudeNorth, maths::degToRad(52.0), 1e-15);
   EXPECT_EQ(record_.houseSystem, kPlacidus);
   EXPECT_EQ(record_.outputMode, kScreenMode);
   EXPECT_EQ(answerText_, "");
@@ -196,7 +196,7 @@ TEST_F(EntryFormTest, KeepsTypedAnswersAndTheirTexts) {
   EXPECT_EQ(record_.longitudeEastText, "4.22");
   EXPECT_NEAR(record_.longitudeEast, 4 + 22 / 60.0, 1e-12);
   EXPECT_EQ(record_.latitudeNorthText, "52.01");
-  EXPECT_NEAR(record_.latitudeNorth, timescale::degToRad(52 + 1 / 60.0), 1e-15);
+  EXPECT_NEAR(record_.latitudeNorth, maths::degToRad(52 + 1 / 60.0), 1e-15);
   EXPECT_EQ(record_.houseSystem, kKoch);
   EXPECT_EQ(record_.outputMode, kPrintMode);
   EXPECT_EQ(answerText_, "Y");

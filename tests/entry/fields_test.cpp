@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "entry/birth_record.hpp"
-#include "timescale/angle_math.hpp"
+#include "maths/angle_math.hpp"
 
 namespace velorin::entry {
 namespace {
@@ -252,11 +252,11 @@ TEST(Fields, LongitudeIsDdmmWithin180Degrees) {
 TEST(Fields, LatitudeIsDdmmWithin67DegreesInRadians) {
   // clang-format off
   const std::vector<NumberCase> kWithoutPlace = {
-      {"", true, timescale::degToRad(52.0), "52.00"},
-      {"67", true, timescale::degToRad(67.0), ""},
-      {"-67", true, timescale::degToRad(-67.0), ""},
-      {"52.22", true, timescale::degToRad(52 + 22 / 60.0), ""},
-      {"-33.52", true, timescale::degToRad(-(33 + 52 / 60.0)), ""},
+      {"", true, maths::degToRad(52.0), "52.00"},
+      {"67", true, maths::degToRad(67.0), ""},
+      {"-67", true, maths::degToRad(-67.0), ""},
+      {"52.22", true, maths::degToRad(52 + 22 / 60.0), ""},
+      {"-33.52", true, maths::degToRad(-(33 + 52 / 60.0)), ""},
       {"67.01", false, 0, ""},
       {"68", false, 0, ""},
       {"52.60", false, 0, ""},
@@ -264,7 +264,7 @@ TEST(Fields, LatitudeIsDdmmWithin67DegreesInRadians) {
   // A place of one blank is a place given.
   const std::vector<NumberCase> kWithPlace = {
       {"", false, 0, ""},
-      {"52", true, timescale::degToRad(52.0), ""},
+      {"52", true, maths::degToRad(52.0), ""},
   };
   // clang-format on
   expectNumberCases([](std::string_view a) { return parseLatitude(a, "-"); }, kWithoutPlace);

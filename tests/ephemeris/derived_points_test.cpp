@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "ephemeris/chart_rows.hpp"
-#include "ephemeris/sign_names.hpp"
+#include "support/chart_rows.hpp"
+#include "support/sign_names.hpp"
 
 namespace velorin::ephemeris {
 namespace {
@@ -36,7 +36,7 @@ TEST(ComputeLunarPhase, DegreesAndMinutesWithoutCarry) {
 }
 
 TEST(ComputePars, MoonMinusSunPlusAscendantInOneTurn) {
-  const report::SignTable signs = standardSigns();
+  const text::SignTable signs = standardSigns();
   const struct {
     double sun;
     double moon;
@@ -62,7 +62,7 @@ TEST(ComputePars, MoonMinusSunPlusAscendantInOneTurn) {
 }
 
 TEST(DerivedPoints, ReproduceTheReferenceCharts) {
-  const report::SignTable signs = standardSigns();
+  const text::SignTable signs = standardSigns();
   const auto rows = testing::loadChartRows();
   ASSERT_EQ(rows.size(), 300u);
   for (const auto& row : rows) {
@@ -70,7 +70,7 @@ TEST(DerivedPoints, ReproduceTheReferenceCharts) {
     const LunarPhase phase = computeLunarPhase(row.number("lon_sun"), row.number("lon_moon"));
     const auto expected = static_cast<float>(row.number("lunarPhase"));
     EXPECT_EQ(phase.value, expected);
-    EXPECT_EQ(phase.text.view(), report::numberToText(expected).view().substr(1));
+    EXPECT_EQ(phase.text.view(), text::numberToText(expected).view().substr(1));
 
     BodySlots bodies;
     bodies.longitude[kSun] = row.number("lon_sun");
@@ -79,7 +79,7 @@ TEST(DerivedPoints, ReproduceTheReferenceCharts) {
     computePars(signs, bodies);
     EXPECT_NEAR(bodies.longitude[kPars], row.number("lon_pars"), 1e-9);
     EXPECT_EQ(bodies.longitudeText[kPars],
-              angleToText(row.number("lon_pars"), report::AngleMode::sign, signs).longText);
+              angleToText(row.number("lon_pars"), text::AngleMode::sign, signs).longText);
   }
 }
 

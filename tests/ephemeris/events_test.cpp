@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "ephemeris/chart_rows.hpp"
-#include "ephemeris/element_values.hpp"
+#include "support/chart_rows.hpp"
+#include "support/element_values.hpp"
 #include "ephemeris/moon.hpp"
 #include "ephemeris/planets.hpp"
-#include "ephemeris/sign_names.hpp"
+#include "support/sign_names.hpp"
 #include "timescale/time_scale.hpp"
 
 // Independent facts: the design's theory meets the equinoxes, solstices, new
@@ -66,7 +66,7 @@ double conditionValue(const std::string& what) {
 }
 
 BodySlots chartAt(double centuries) {
-  const report::SignTable signs = testing::standardSigns();
+  const text::SignTable signs = testing::standardSigns();
   testing::CountingStream stream;
   BodySlots bodies;
   EarthState earth;

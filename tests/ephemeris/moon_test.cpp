@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "ephemeris/chart_rows.hpp"
-#include "ephemeris/sign_names.hpp"
+#include "support/chart_rows.hpp"
+#include "support/sign_names.hpp"
 
 namespace velorin::ephemeris {
 namespace {
@@ -18,7 +18,7 @@ constexpr double kSameAlgorithmDegrees = 1e-11;
 constexpr double kMoonReferenceMinutes = 12.0;
 
 TEST(ComputeMoon, ReproducesTheReferenceCharts) {
-  const report::SignTable signs = standardSigns();
+  const text::SignTable signs = standardSigns();
   const auto rows = testing::loadChartRows();
   ASSERT_EQ(rows.size(), 300u);
   for (const auto& row : rows) {
@@ -35,11 +35,11 @@ TEST(ComputeMoon, ReproducesTheReferenceCharts) {
     EXPECT_EQ(bodies.longitude[kMoon], moon.longitude);
     EXPECT_EQ(bodies.longitude[kLunarNode], moon.node);
     EXPECT_EQ(bodies.longitudeText[kMoon],
-              angleToText(row.number("lon_moon"), report::AngleMode::sign, signs).longText);
+              angleToText(row.number("lon_moon"), text::AngleMode::sign, signs).longText);
     EXPECT_EQ(bodies.latitudeText[kMoon],
-              angleToText(row.number("lat_moon"), report::AngleMode::sign, signs).shortText);
+              angleToText(row.number("lat_moon"), text::AngleMode::sign, signs).shortText);
     EXPECT_EQ(bodies.longitudeText[kLunarNode],
-              angleToText(row.number("lon_node"), report::AngleMode::sign, signs).longText);
+              angleToText(row.number("lon_node"), text::AngleMode::sign, signs).longText);
     EXPECT_EQ(bodies.retroText[kMoon], "     ");
 
     const double error = testing::longitudeDifference(moon.longitude, row.number("ref_moon"));
@@ -61,7 +61,7 @@ TEST(ComputeMoon, LongitudesStayInOneTurnFarFromTheEpoch) {
 }
 
 TEST(ComputeMoon, LatitudeTextCarriesTheSouthernSign) {
-  const report::SignTable signs = standardSigns();
+  const text::SignTable signs = standardSigns();
   // 4 November 2015, 06.07 in zone 12: the reference gives -3.76 degrees.
   const double centuries = 1.1583916457525287;
   BodySlots bodies;

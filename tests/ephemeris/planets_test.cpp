@@ -6,9 +6,9 @@
 #include <cmath>
 #include <string>
 
-#include "ephemeris/chart_rows.hpp"
-#include "ephemeris/element_values.hpp"
-#include "ephemeris/sign_names.hpp"
+#include "support/chart_rows.hpp"
+#include "support/element_values.hpp"
+#include "support/sign_names.hpp"
 
 namespace velorin::ephemeris {
 namespace {
@@ -50,7 +50,7 @@ struct Computed {
   std::size_t planetReads = 0;
 };
 
-Computed computeAll(double centuries, const report::SignTable& signs) {
+Computed computeAll(double centuries, const text::SignTable& signs) {
   Computed c;
   CountingStream stream;
   computeBodies(1, 1, centuries, stream, signs, c.earth, c.bodies);
@@ -61,7 +61,7 @@ Computed computeAll(double centuries, const report::SignTable& signs) {
 }
 
 TEST(ComputeBodies, ConsumesExactlyTheSunsAndThePlanetsValues) {
-  const report::SignTable signs = standardSigns();
+  const text::SignTable signs = standardSigns();
   for (double centuries : {-1.0, 0.0, 0.99, 2.0}) {
     SCOPED_TRACE(centuries);
     const Computed c = computeAll(centuries, signs);
@@ -75,7 +75,7 @@ TEST(ComputeBodies, ConsumesExactlyTheSunsAndThePlanetsValues) {
 
 TEST(ComputeBodies, OnePlanetAtATimeTakesItsOwnBlock) {
   // Jupiter has no z group: 16 + 2 x (3 + 33); Saturn 16 + 2 x 18 + 15.
-  const report::SignTable signs = standardSigns();
+  const text::SignTable signs = standardSigns();
   const struct {
     int body;
     std::size_t values;
@@ -95,7 +95,7 @@ TEST(ComputeBodies, OnePlanetAtATimeTakesItsOwnBlock) {
 }
 
 TEST(ComputeBodies, RangesWithoutElementBlocksReadNothing) {
-  const report::SignTable signs = standardSigns();
+  const text::SignTable signs = standardSigns();
   CountingStream stream;
   BodySlots bodies;
   EarthState earth;
@@ -109,7 +109,7 @@ TEST(ComputeBodies, RangesWithoutElementBlocksReadNothing) {
 }
 
 TEST(ComputeBodies, ReproducesTheReferenceCharts) {
-  const report::SignTable signs = standardSigns();
+  const text::SignTable signs = standardSigns();
   const auto rows = testing::loadChartRows();
   ASSERT_EQ(rows.size(), 300u);
   for (const auto& row : rows) {
@@ -123,10 +123,10 @@ TEST(ComputeBodies, ReproducesTheReferenceCharts) {
       EXPECT_NEAR(c.bodies.longitude[b.body], longitude, kSameAlgorithmDegrees);
       EXPECT_NEAR(c.bodies.latitude[b.body], latitude, kSameAlgorithmDegrees);
       EXPECT_EQ(c.bodies.retroText[b.body], row.text("retro_" + name) == "1" ? "retro" : "     ");
-      const report::AngleTexts longitudeTexts =
-          angleToText(longitude, report::AngleMode::sign, signs);
-      const report::AngleTexts latitudeTexts =
-          angleToText(latitude, report::AngleMode::sign, signs);
+      const text::AngleTexts longitudeTexts =
+          angleToText(longitude, text::AngleMode::sign, signs);
+      const text::AngleTexts latitudeTexts =
+          angleToText(latitude, text::AngleMode::sign, signs);
       EXPECT_EQ(c.bodies.longitudeText[b.body], longitudeTexts.longText);
       EXPECT_EQ(c.bodies.latitudeText[b.body], latitudeTexts.shortText);
     }
@@ -134,7 +134,7 @@ TEST(ComputeBodies, ReproducesTheReferenceCharts) {
 }
 
 TEST(ComputeBodies, StaysNearTheModernReference) {
-  const report::SignTable signs = standardSigns();
+  const text::SignTable signs = standardSigns();
   for (const auto& row : testing::loadChartRows()) {
     SCOPED_TRACE(row.trace());
     const Computed c = computeAll(row.number("centuries"), signs);
@@ -148,7 +148,7 @@ TEST(ComputeBodies, StaysNearTheModernReference) {
 }
 
 TEST(ComputeBodies, SunIsNeverRetrogradeAndLiesOnTheEcliptic) {
-  const report::SignTable signs = standardSigns();
+  const text::SignTable signs = standardSigns();
   for (double centuries = -1.0; centuries <= 2.0; centuries += 0.0137) {
     SCOPED_TRACE(centuries);
     const Computed c = computeAll(centuries, signs);

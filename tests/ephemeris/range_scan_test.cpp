@@ -4,12 +4,12 @@
 #include <string>
 #include <string_view>
 
-#include "ephemeris/chart_rows.hpp"
+#include "support/chart_rows.hpp"
 #include "ephemeris/derived_points.hpp"
-#include "ephemeris/element_values.hpp"
+#include "support/element_values.hpp"
 #include "ephemeris/moon.hpp"
 #include "ephemeris/planets.hpp"
-#include "ephemeris/sign_names.hpp"
+#include "support/sign_names.hpp"
 #include "timescale/time_scale.hpp"
 
 // Every accepted birth date: no NaN or infinity anywhere, every text well formed,
@@ -36,7 +36,7 @@ bool isTwoDigits(std::string_view text, int below) {
 }
 
 // "dd.mm Name        ": the degrees and sign of the longitude itself.
-bool longTextFits(std::string_view text, double longitude, const report::SignTable& signs) {
+bool longTextFits(std::string_view text, double longitude, const text::SignTable& signs) {
   if (text.size() != 18 || text[2] != '.' || text[5] != ' ') return false;
   if (!isTwoDigits(text.substr(0, 2), 30) || !isTwoDigits(text.substr(3, 2), 60)) return false;
   const int degrees = static_cast<int>(std::floor(longitude));
@@ -58,7 +58,7 @@ struct Chart {
   LunarPhase phase;
 };
 
-Chart chartAt(double centuries, const report::SignTable& signs) {
+Chart chartAt(double centuries, const text::SignTable& signs) {
   testing::CountingStream stream;
   Chart c;
   EarthState earth;
@@ -71,7 +71,7 @@ Chart chartAt(double centuries, const report::SignTable& signs) {
 }
 
 TEST(RangeScan, EveryDayOfTheAcceptedYearsGivesWellFormedTexts) {
-  const report::SignTable signs = testing::standardSigns();
+  const text::SignTable signs = testing::standardSigns();
   int failures = 0;
   for (int year = 1800; year <= 2099 && failures < 10; ++year) {
     for (int month = 1; month <= 12; ++month) {
@@ -112,7 +112,7 @@ TEST(RangeScan, EveryDayOfTheAcceptedYearsGivesWellFormedTexts) {
 }
 
 TEST(RangeScan, InnerPlanetsStayNearTheSun) {
-  const report::SignTable signs = testing::standardSigns();
+  const text::SignTable signs = testing::standardSigns();
   double largestMercury = 0.0;
   double largestVenus = 0.0;
   // 1.1.1800 to 31.12.2099 every half day

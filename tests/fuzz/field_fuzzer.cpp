@@ -12,12 +12,13 @@
 
 #include "entry/birth_record.hpp"
 #include "entry/fields.hpp"
-#include "entry/number_text.hpp"
-#include "timescale/angle_math.hpp"
+#include "text/number_text.hpp"
+#include "maths/angle_math.hpp"
 
 namespace {
 
 using namespace velorin::entry;
+using namespace velorin::text;
 
 void require(bool condition, const char* what, std::string_view text) {
   if (condition) return;
@@ -121,7 +122,7 @@ void checkFields(std::string_view answer, std::string_view placeText) {
   const auto latitude = parseLatitude(answer, placeText);
   if (latitude.accepted) {
     require(std::isfinite(latitude.value) &&
-                std::fabs(latitude.value) <= velorin::timescale::degToRad(67.0),
+                std::fabs(latitude.value) <= velorin::maths::degToRad(67.0),
             "latitude range", answer);
   }
 

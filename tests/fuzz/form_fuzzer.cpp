@@ -13,7 +13,7 @@
 #include "console/virtual_console.hpp"
 #include "entry/birth_record.hpp"
 #include "entry/entry_form.hpp"
-#include "timescale/angle_math.hpp"
+#include "maths/angle_math.hpp"
 
 namespace {
 
@@ -51,7 +51,7 @@ void checkRecord(const velorin::entry::BirthRecord& r) {
               r.daylightSavingHours == 2,
           "daylight saving");
   require(std::fabs(r.longitudeEast) <= 180, "longitude");
-  require(std::fabs(r.latitudeNorth) <= velorin::timescale::degToRad(67.0) + 1e-15, "latitude");
+  require(std::fabs(r.latitudeNorth) <= velorin::maths::degToRad(67.0) + 1e-15, "latitude");
   require(r.houseSystem >= 1 && r.houseSystem <= 3, "house system");
   require(r.outputMode == 3 || r.outputMode == 4, "output mode");
 }

@@ -5,13 +5,13 @@
 #include <cmath>
 
 #include "houses/chart_rows.hpp"
-#include "timescale/angle_math.hpp"
+#include "maths/angle_math.hpp"
 
 namespace velorin::houses {
 namespace {
 
 using reference::longitudeDifference;
-using timescale::degToRad;
+using maths::degToRad;
 
 // Obliquity at the epoch of the time scale, radians.
 const double kEpsilon = degToRad(23.452294);
@@ -82,7 +82,7 @@ TEST(Angles, AgreeWithClosedFormulas) {
       const double phi = degToRad(latitude);
       const Angles a = computeAngles(epoch(), longitudeFor(st), phi);
       ASSERT_GE(a.siderealTime, 0.0);
-      ASSERT_LT(a.siderealTime, 2.0 * timescale::kPi);
+      ASSERT_LT(a.siderealTime, 2.0 * maths::kPi);
       ASSERT_GE(a.ascendant, 0.0);
       ASSERT_LT(a.ascendant, 360.0);
       ASSERT_GE(a.midheaven, 0.0);
@@ -110,8 +110,8 @@ TEST(Angles, EclipticLongitudeOfKnownPoints) {
     const double lambda =
         eclipticLongitudeOf(degToRad(c.rightAscension), degToRad(c.declination), kEpsilon);
     EXPECT_GE(lambda, 0.0);
-    EXPECT_LT(lambda, 2.0 * timescale::kPi);
-    EXPECT_NEAR(longitudeDifference(timescale::radToDeg(lambda), c.longitude), 0.0, 1e-6);
+    EXPECT_LT(lambda, 2.0 * maths::kPi);
+    EXPECT_NEAR(longitudeDifference(maths::radToDeg(lambda), c.longitude), 0.0, 1e-6);
   }
 }
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "report/text.hpp"
-#include "timescale/angle_math.hpp"
+#include "text/text.hpp"
+#include "maths/angle_math.hpp"
 #include "timescale/time_scale.hpp"
 
 // The reference charts of tests/data/charts.csv as typed on the form, with the
@@ -40,14 +40,14 @@ class ChartRow {
     const timescale::BirthInstant birth{std::strtod(date.substr(0, 2).c_str(), nullptr),
                                         std::strtod(date.substr(3, 2).c_str(), nullptr),
                                         std::strtod(date.substr(6, 4).c_str(), nullptr),
-                                        timescale::hhmmToHours(value("time")),
-                                        timescale::hhmmToHours(value("zone")),
-                                        timescale::hhmmToHours(value("dst"))};
+                                        maths::hhmmToHours(value("time")),
+                                        maths::hhmmToHours(value("zone")),
+                                        maths::hhmmToHours(value("dst"))};
     return timescale::computeTimeScale(birth);
   }
-  [[nodiscard]] double longitudeEast() const { return timescale::hhmmToHours(value("lon")); }
+  [[nodiscard]] double longitudeEast() const { return maths::hhmmToHours(value("lon")); }
   [[nodiscard]] double latitudeNorth() const {
-    return timescale::degToRad(timescale::hhmmToHours(value("lat")));
+    return maths::degToRad(maths::hhmmToHours(value("lat")));
   }
   // For SCOPED_TRACE: the typed answers.
   [[nodiscard]] std::string label() const {
@@ -86,18 +86,18 @@ class ChartTable {
   std::vector<ChartRow> rows_;
 };
 
-inline report::SignTable signNames() {
-  report::SignTable signs;
+inline text::SignTable signNames() {
+  text::SignTable signs;
   const char* const kNames[] = {"Aries",       "Taurus",    "Gemini",   "Cancer",
                                 "Leo",         "Virgo",     "Libra",    "Scorpio",
                                 "Sagittarius", "Capricorn", "Aquarius", "Pisces"};
-  for (std::size_t i = 0; i < 12; ++i) signs[i + 1] = report::FixedString<16>(kNames[i]);
+  for (std::size_t i = 0; i < 12; ++i) signs[i + 1] = text::FixedString<16>(kNames[i]);
   return signs;
 }
 
 // The signed difference a - b of two longitudes, degrees in [-180, 180).
 inline double longitudeDifference(double a, double b) {
-  return timescale::reduceModulo(a - b + 180.0, 360.0) - 180.0;
+  return maths::reduceModulo(a - b + 180.0, 360.0) - 180.0;
 }
 
 }  // namespace velorin::houses::reference

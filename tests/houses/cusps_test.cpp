@@ -8,13 +8,13 @@
 
 #include "houses/angles.hpp"
 #include "houses/chart_rows.hpp"
-#include "timescale/angle_math.hpp"
+#include "maths/angle_math.hpp"
 
 namespace velorin::houses {
 namespace {
 
 using reference::longitudeDifference;
-using timescale::degToRad;
+using maths::degToRad;
 
 const double kEpsilon = degToRad(23.452294);
 
@@ -38,7 +38,7 @@ class CuspsTest : public ::testing::Test {
       ASSERT_TRUE(std::isfinite(c.cusp[i])) << "cusp " << i;
       ASSERT_GE(c.cusp[i], 0.0) << "cusp " << i;
       ASSERT_LT(c.cusp[i], 360.0) << "cusp " << i;
-      const double step = timescale::reduceModulo(c.cusp[i == 12 ? 1 : i + 1] - c.cusp[i], 360.0);
+      const double step = maths::reduceModulo(c.cusp[i == 12 ? 1 : i + 1] - c.cusp[i], 360.0);
       EXPECT_LE(step, 180.0) << "after cusp " << i;
       total += step;
     }
@@ -46,7 +46,7 @@ class CuspsTest : public ::testing::Test {
     EXPECT_EQ(c.cusp[13], c.cusp[1]);
   }
 
-  const report::SignTable signs_ = reference::signNames();
+  const text::SignTable signs_ = reference::signNames();
   Angles angles_;
 };
 
@@ -105,7 +105,7 @@ TEST_F(CuspsTest, EqualCuspsFromTheAscendant) {
   EXPECT_NEAR(c.cusp[10], 275.09, 1e-12);
   expectCircularOrder(c);
   for (std::size_t i = 1; i < 12; ++i) {
-    EXPECT_NEAR(timescale::reduceModulo(c.cusp[i + 1] - c.cusp[i], 360.0), 30.0, 1e-12);
+    EXPECT_NEAR(maths::reduceModulo(c.cusp[i + 1] - c.cusp[i], 360.0), 30.0, 1e-12);
   }
 }
 
@@ -222,7 +222,7 @@ TEST(PlacidusPoint, SemiArcAtTheEdgeOfTheRange) {
 }
 
 TEST(Porphyry, QuadrantsInThirds) {
-  const report::SignTable signs = reference::signNames();
+  const text::SignTable signs = reference::signNames();
   const Cusps c = porphyryCusps(300.0, 60.0, signs);
   const double kExpected[] = {60, 80, 100, 120, 160, 200, 240, 260, 280, 300, 340, 20};
   for (std::size_t i = 1; i <= 12; ++i) {
@@ -284,7 +284,7 @@ TEST_F(CuspsTest, PolarLatitudesFallBackToPorphyry) {
         EXPECT_EQ(c.cusp[1], angles_.ascendant);
         EXPECT_EQ(c.cusp[10], angles_.midheaven);
         EXPECT_EQ(angles_.midheaven, zenithRule.midheaven);
-        EXPECT_LE(timescale::reduceModulo(angles_.ascendant - angles_.midheaven, 360.0), 180.0);
+        EXPECT_LE(maths::reduceModulo(angles_.ascendant - angles_.midheaven, 360.0), 180.0);
         // the zenith rule's point or its opposite
         const double turn = std::abs(longitudeDifference(angles_.ascendant, zenithRule.ascendant));
         EXPECT_TRUE(turn == 0.0 || std::abs(turn - 180.0) < 1e-9) << turn;

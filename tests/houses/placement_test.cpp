@@ -8,7 +8,7 @@
 #include "houses/angles.hpp"
 #include "houses/chart_rows.hpp"
 #include "houses/cusps.hpp"
-#include "timescale/angle_math.hpp"
+#include "maths/angle_math.hpp"
 
 namespace velorin::houses {
 namespace {
@@ -113,7 +113,7 @@ TEST(Placement, AnyCuspsGiveAHouse) {
 bool inCircularOrder(const Cusps& c) {
   double total = 0;
   for (std::size_t i = 1; i <= 12; ++i) {
-    const double step = timescale::reduceModulo(c.cusp[i + 1] - c.cusp[i], 360.0);
+    const double step = maths::reduceModulo(c.cusp[i + 1] - c.cusp[i], 360.0);
     if (step > 180.0) return false;
     total += step;
   }
@@ -123,15 +123,15 @@ bool inCircularOrder(const Cusps& c) {
 // Koch beyond the polar circle, where its arcsine is still defined, gives cusps
 // out of order; every longitude still gets a house from 01 to 12.
 TEST(Placement, KochCuspsOutOfOrder) {
-  const report::SignTable signs = reference::signNames();
-  const double epsilon = timescale::degToRad(23.452294);
+  const text::SignTable signs = reference::signNames();
+  const double epsilon = maths::degToRad(23.452294);
   int outOfOrder = 0;
   for (const double latitude : {66.9, -66.9}) {
     for (double st = 0.0; st < 360.0; st += 5.0) {
       Angles angles = computeAngles(timescale::TimeScale{2415020.0, 0.0, 0.0, epsilon},
-                                    st - 6.6460656 * 15.0, timescale::degToRad(latitude));
+                                    st - 6.6460656 * 15.0, maths::degToRad(latitude));
       const Cusps cusps =
-          computeCusps(HouseSystem::koch, angles, epsilon, timescale::degToRad(latitude), signs);
+          computeCusps(HouseSystem::koch, angles, epsilon, maths::degToRad(latitude), signs);
       if (!inCircularOrder(cusps)) ++outOfOrder;
       for (double lon = 0.0; lon < 360.0; lon += 1.0) {
         ephemeris::Longitudes longitude{};

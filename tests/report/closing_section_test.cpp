@@ -6,9 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "report/report_fixture.hpp"
+#include "support/report_fixture.hpp"
 
 namespace velorin::report {
+
+using channel::Channel;
+using chart::ChartState;
+using chart::ReferenceTables;
+
 namespace {
 
 TEST(FooterFillLines, FillsTheLastPageToSeventyTwoLines) {

@@ -6,9 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "report/report_fixture.hpp"
+#include "support/report_fixture.hpp"
 
 namespace velorin::report {
+
+using channel::Channel;
+using channel::ReportLine;
+using chart::ChartState;
+using chart::ReferenceTables;
+using chart::computeChart;
+
 namespace {
 
 TEST(HouseSystemName, NamesTheSystemAndItsPolarFallback) {

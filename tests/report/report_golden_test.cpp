@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "report/report_fixture.hpp"
+#include "support/report_fixture.hpp"
 
 namespace velorin::report {
 namespace {

@@ -9,9 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "timescale/angle_math.hpp"
+#include "maths/angle_math.hpp"
 
 namespace velorin::timescale {
+
+using maths::degToRad;
+using maths::hhmmToHours;
+
 namespace {
 
 BirthInstant at(double day, double month, double year, double hours = 12.0, double zone = 0.0,

@@ -1,4 +1,4 @@
-#include "report/chart.hpp"
+#include "chart/chart.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "report/report_fixture.hpp"
-#include "timescale/angle_math.hpp"
+#include "support/report_fixture.hpp"
+#include "maths/angle_math.hpp"
 
 // Heap allocations of this test program while counting is on.
 namespace {
@@ -32,10 +32,13 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
 
-namespace velorin::report {
+namespace velorin::chart {
+
+using text::clockTimeText;
+
 namespace {
 
-using testing::TypedBirth;
+using report::testing::TypedBirth;
 
 // The reference chart values of one row of charts.csv, by column name.
 std::map<std::string, std::string> chartRow(const std::string& date, const std::string& time) {
@@ -59,7 +62,7 @@ std::map<std::string, std::string> chartRow(const std::string& date, const std::
 std::unique_ptr<ChartState> chartOf(const TypedBirth& typed) {
   auto chart = std::make_unique<ChartState>();
   ephemeris::testing::CountingStream stream;
-  computeChart(testing::recordOf(typed), testing::referenceTables(), stream, *chart);
+  computeChart(report::testing::recordOf(typed), report::testing::referenceTables(), stream, *chart);
   EXPECT_EQ(stream.reads(), 393U);  // 16 for the Sun, 377 for Mercury to Pluto
   return chart;
 }
@@ -108,8 +111,8 @@ TEST(ComputeChart, ReproducesTheReferenceCharts) {
 // The whole chart is computed in fixed-size values: not one heap allocation.
 TEST(ComputeChart, NeverTouchesTheHeap) {
   const entry::BirthRecord record =
-      testing::recordOf({"Ann", "16.01.2032", "22.44", "-5.00", "1.00", "Lakes", "-83.55", "43.43", "p", "p"});
-  const ReferenceTables tables = testing::referenceTables();
+      report::testing::recordOf({"Ann", "16.01.2032", "22.44", "-5.00", "1.00", "Lakes", "-83.55", "43.43", "p", "p"});
+  const ReferenceTables tables = report::testing::referenceTables();
   auto chart = std::make_unique<ChartState>();
   ephemeris::testing::CountingStream stream;
   allocationCount = 0;
@@ -164,7 +167,7 @@ TEST(ComputeChart, SiderealTimeSouthOfTheEquatorIsTwelveHoursOn) {
   const std::unique_ptr<ChartState> s = chartOf(south);
   const std::unique_ptr<ChartState> e = chartOf(equator);
   EXPECT_EQ(n->angles.siderealTime, s->angles.siderealTime);
-  const double hours = n->angles.siderealTime * 180.0 / (timescale::kPi * 15.0);
+  const double hours = n->angles.siderealTime * 180.0 / (maths::kPi * 15.0);
   EXPECT_EQ(n->siderealTimeText, clockTimeText(hours));
   EXPECT_EQ(s->siderealTimeText, clockTimeText(hours + 12.0));
   EXPECT_EQ(e->siderealTimeText, n->siderealTimeText);
@@ -218,13 +221,13 @@ TEST(ComputeChart, AnyOtherHouseSystemIsEqualHouses) {
   for (const int system : {3, 0, 9}) {
     SCOPED_TRACE(system);
     entry::BirthRecord record =
-        testing::recordOf({"-", "3.3.1960", "4.00", "1", "", "-", "5", "52", "p", "s"});
+        report::testing::recordOf({"-", "3.3.1960", "4.00", "1", "", "-", "5", "52", "p", "s"});
     record.houseSystem = system;
     auto chart = std::make_unique<ChartState>();
     ephemeris::testing::CountingStream stream;
-    computeChart(record, testing::referenceTables(), stream, *chart);
+    computeChart(record, report::testing::referenceTables(), stream, *chart);
     EXPECT_NEAR(chart->cusps.cusp[10],
-                timescale::reduceModulo(chart->angles.ascendant + 270.0, 360.0), 1e-9);
+                maths::reduceModulo(chart->angles.ascendant + 270.0, 360.0), 1e-9);
     EXPECT_FALSE(chart->cusps.porphyryFallback);
   }
 }
@@ -233,7 +236,7 @@ TEST(ComputeChart, FindsTheAspectsOfTheChartWithCuspTenAsMidheaven) {
   const std::unique_ptr<ChartState> chart =
       chartOf({"-", "16.01.2032", "22.44", "-5.00", "1.00", "-", "-83.55", "43.43", "e", "s"});
   const analysis::FoundAspects again = analysis::findAspects(
-      chart->bodies.longitude, chart->cusps.cusp[10], testing::referenceTables().aspects);
+      chart->bodies.longitude, chart->cusps.cusp[10], report::testing::referenceTables().aspects);
   ASSERT_EQ(chart->aspects.count, again.count);
   EXPECT_EQ(chart->aspects.count, 43);
   bool ascendantSquareMidheaven = false;
@@ -248,4 +251,4 @@ TEST(ComputeChart, FindsTheAspectsOfTheChartWithCuspTenAsMidheaven) {
 }
 
 }  // namespace
-}  // namespace velorin::report
+}  // namespace velorin::chart

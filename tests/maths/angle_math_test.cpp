@@ -1,10 +1,10 @@
-#include "timescale/angle_math.hpp"
+#include "maths/angle_math.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-namespace velorin::timescale {
+namespace velorin::maths {
 namespace {
 
 constexpr double kTrueHalfTurn = 3.14159265358979323846;
@@ -66,4 +66,4 @@ TEST(AngleMath, ArgumentsOutOfRangeOnlyByRoundingAreClamped) {
 }
 
 }  // namespace
-}  // namespace velorin::timescale
+}  // namespace velorin::maths

@@ -1,4 +1,4 @@
-#include "report/text.hpp"
+#include "text/text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace velorin::report {
+namespace velorin::text {
 namespace {
 
 SignTable standardSigns() {
@@ -373,4 +373,4 @@ TEST(RadToHoursText, UsesTheSystemsPi) {
 }
 
 }  // namespace
-}  // namespace velorin::report
+}  // namespace velorin::text

@@ -5,7 +5,7 @@
 
 // The conversions of typed and stored number texts. Pure functions: no locale,
 // no allocation, no global state.
-namespace velorin::entry {
+namespace velorin::text {
 
 // The value a number text writes, read the way the form and the reference data
 // stream read numbers:
@@ -35,4 +35,4 @@ namespace velorin::entry {
 // kept also writes a value too large for a real and fails.
 [[nodiscard]] bool passesMinutesTest(std::string_view text) noexcept;
 
-}  // namespace velorin::entry
+}  // namespace velorin::text

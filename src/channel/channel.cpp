@@ -1,11 +1,11 @@
-#include "report/channel.hpp"
+#include "channel/channel.hpp"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-namespace velorin::report {
+namespace velorin::channel {
 
 namespace {
 
@@ -198,4 +198,4 @@ console::Key Channel::waitForKey() {
   return key;
 }
 
-}  // namespace velorin::report
+}  // namespace velorin::channel

@@ -1,10 +1,10 @@
-#include "report/fixed_string.hpp"
+#include "text/fixed_string.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string_view>
 
-namespace velorin::report {
+namespace velorin::text {
 namespace {
 
 // Built at compile time: the texts of a table stay constexpr.
@@ -62,4 +62,4 @@ TEST(FixedString, AppendOfAFixedTextTakesOnlyItsCharacters) {
 }
 
 }  // namespace
-}  // namespace velorin::report
+}  // namespace velorin::text

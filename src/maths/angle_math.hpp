@@ -6,7 +6,7 @@
 // formulas and order of operations are part of the results: the sign of a
 // reduced negative angle, the direction halves round to and the quadrant of the
 // arccosine of a negative number all reach the printed texts.
-namespace velorin::timescale {
+namespace velorin::maths {
 
 // The system's own pi, eleven significant digits; every conversion between
 // degrees and radians uses it instead of the full-precision value.
@@ -66,4 +66,4 @@ inline constexpr double kDomainSlack = 1e-12;
   return std::atan(std::sqrt(1.0 - x * x) / x);
 }
 
-}  // namespace velorin::timescale
+}  // namespace velorin::maths

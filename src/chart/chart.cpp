@@ -1,4 +1,4 @@
-#include "report/chart.hpp"
+#include "chart/chart.hpp"
 
 #include "ephemeris/derived_points.hpp"
 #include "ephemeris/moon.hpp"
@@ -6,9 +6,11 @@
 #include "houses/angles.hpp"
 #include "houses/cusps.hpp"
 #include "houses/placement.hpp"
-#include "timescale/angle_math.hpp"
+#include "maths/angle_math.hpp"
 
-namespace velorin::report {
+namespace velorin::chart {
+using text::SignTable;
+using text::clockTimeText;
 
 namespace {
 
@@ -25,8 +27,8 @@ using ephemeris::kPars;
 // from the sidereal time of the angles, in radians from 0 to 2 pi.
 [[nodiscard]] double shownSiderealTime(double siderealTime, double latitudeNorth) noexcept {
   double x = siderealTime;
-  if (latitudeNorth < 0.0) x -= timescale::kPi;
-  if (x < 0.0) x += 2.0 * timescale::kPi;
+  if (latitudeNorth < 0.0) x -= maths::kPi;
+  if (x < 0.0) x += 2.0 * maths::kPi;
   return x;
 }
 
@@ -47,7 +49,7 @@ void computeChart(const entry::BirthRecord& record, const ReferenceTables& table
   // Clock times of the overview, each shown from 00.00 to 23.59.
   chart.siderealTimeText =
       clockTimeText(shownSiderealTime(chart.angles.siderealTime, record.latitudeNorth) * 180.0 /
-                    (timescale::kPi * 15.0));
+                    (maths::kPi * 15.0));
   chart.greenwichTimeText = clockTimeText(chart.time.universalTime);
   chart.localTimeText = clockTimeText(record.longitudeEast / 15.0 + chart.time.universalTime);
 
@@ -74,4 +76,4 @@ void computeChart(const entry::BirthRecord& record, const ReferenceTables& table
   chart.aspects = analysis::findAspects(bodies.longitude, chart.cusps.cusp[10], tables.aspects);
 }
 
-}  // namespace velorin::report
+}  // namespace velorin::chart

@@ -2,13 +2,13 @@
 
 #include <cstddef>
 
-#include "report/text.hpp"
+#include "text/text.hpp"
 
 namespace velorin::ephemeris::testing {
 
 // The sign names as the reference data holds them.
-inline report::SignTable standardSigns() {
-  report::SignTable signs{};
+inline text::SignTable standardSigns() {
+  text::SignTable signs{};
   const char* const kNames[] = {"Aries",       "Taurus",    "Gemini",   "Cancer",
                                 "Leo",         "Virgo",     "Libra",    "Scorpio",
                                 "Sagittarius", "Capricorn", "Aquarius", "Pisces"};

@@ -5,16 +5,16 @@
 #include "console/console.hpp"
 #include "console/key.hpp"
 #include "console/printer.hpp"
-#include "report/fixed_string.hpp"
+#include "text/fixed_string.hpp"
 
 // The print operations of the report: every report line reaches the screen,
 // and in print mode the printer, through one of them.
-namespace velorin::report {
+namespace velorin::channel {
 
 // The one line a report section fills before it calls a print operation.
 // 256 bytes hold a label line with the longest typed answer even when every
 // typed character takes four bytes of UTF-8.
-using ReportLine = FixedString<256>;
+using ReportLine = text::FixedString<256>;
 
 // Output mode 4 sends the report to the printer too; every other value is
 // screen mode.
@@ -95,4 +95,4 @@ class Channel {
 // end of the text dropped.
 [[nodiscard]] ReportLine fitToColumns(std::string_view text, int columns = kLineColumns) noexcept;
 
-}  // namespace velorin::report
+}  // namespace velorin::channel

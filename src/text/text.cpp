@@ -1,4 +1,4 @@
-#include "report/text.hpp"
+#include "text/text.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "timescale/angle_math.hpp"
+#include "maths/angle_math.hpp"
 
-namespace velorin::report {
+namespace velorin::text {
 namespace {
 
 // Significant digits a value keeps: single 7, double 16.
@@ -262,7 +262,7 @@ AngleTexts angleToText(double degrees, AngleMode mode, const SignTable& signs) n
   if (mode == AngleMode::sign && !(a < 360.0)) a = 0.0;
   const double whole = std::floor(a);
   const double signSteps = std::floor(whole / 30.0);
-  const double withinSign = std::floor(timescale::roundTo2((whole / 30.0 - signSteps) * 30.0));
+  const double withinSign = std::floor(maths::roundTo2((whole / 30.0 - signSteps) * 30.0));
   int minutes = wholeToInt(std::floor((a - whole) * 60.0 + kMinuteTolerance));
   // The tolerance never shows 60 minutes: the text keeps its degrees and sign.
   if (minutes > 59) minutes = 59;
@@ -320,12 +320,12 @@ TimeText hoursToText(double hours) noexcept {
 }
 
 TimeText radToHoursText(double radians) noexcept {
-  return hoursToText(radians * 180.0 / (timescale::kPi * 15.0));
+  return hoursToText(radians * 180.0 / (maths::kPi * 15.0));
 }
 
 TimeText clockTimeText(double hours) noexcept {
-  const TimeText text = hoursToText(timescale::reduceModulo(hours, 24.0));
+  const TimeText text = hoursToText(maths::reduceModulo(hours, 24.0));
   return text == std::string_view("24.00") ? TimeText("00.00") : text;
 }
 
-}  // namespace velorin::report
+}  // namespace velorin::text

@@ -12,10 +12,10 @@
 #include "console/virtual_console.hpp"
 #include "entry/birth_record.hpp"
 #include "entry/fields.hpp"
-#include "ephemeris/element_values.hpp"
-#include "report/channel.hpp"
-#include "report/chart.hpp"
-#include "report/chart_state.hpp"
+#include "support/element_values.hpp"
+#include "channel/channel.hpp"
+#include "chart/chart.hpp"
+#include "chart/chart_state.hpp"
 #include "report/closing_section.hpp"
 #include "report/report_driver.hpp"
 
@@ -27,8 +27,8 @@ namespace velorin::report::testing {
 inline constexpr std::string_view kNotice = "Computed with Velorin from its built-in tables";
 
 // The text tables as the reference data holds them.
-inline ReferenceTables referenceTables() {
-  ReferenceTables tables;
+inline chart::ReferenceTables referenceTables() {
+  chart::ReferenceTables tables;
   const std::string_view signs[] = {"Aries",       "Taurus",    "Gemini",   "Cancer",
                                     "Leo",         "Virgo",     "Libra",    "Scorpio",
                                     "Sagittarius", "Capricorn", "Aquarius", "Pisces"};
@@ -116,7 +116,7 @@ struct ReportRun {
   std::string printerBytes;
   int printerReports = 0;  // endReport calls
   console::Key answer;     // the key printClosingSection returned
-  std::unique_ptr<ChartState> chart = std::make_unique<ChartState>();
+  std::unique_ptr<chart::ChartState> chart = std::make_unique<chart::ChartState>();
 };
 
 // The keys pressed at the pauses, in turn: any key continues.
@@ -153,11 +153,11 @@ inline ReportRun runReportOf(const entry::BirthRecord& record,
       screen.type(pauseKeys()[pause++ % pauseKeys().size()]);
     }
   });
-  const ReferenceTables tables = referenceTables();
+  const chart::ReferenceTables tables = referenceTables();
   ephemeris::testing::CountingStream stream;
-  computeChart(record, tables, stream, *run.chart);
+  chart::computeChart(record, tables, stream, *run.chart);
   EXPECT_EQ(stream.reads(), 393U);
-  Channel channel(screen, printer, record.outputMode);
+  channel::Channel channel(screen, printer, record.outputMode);
   screen.showCursor(false);  // hidden from the confirmation of the data on
   runReport(record, tables, *run.chart, channel);
   run.answer = printClosingSection(record, tables, *run.chart, channel, kNotice, printer);

@@ -7,15 +7,15 @@
 #include "ephemeris/body_slots.hpp"
 #include "ephemeris/derived_points.hpp"
 #include "houses/house_types.hpp"
-#include "report/text.hpp"
+#include "text/text.hpp"
 #include "timescale/time_scale.hpp"
 
-namespace velorin::report {
+namespace velorin::chart {
 
 // The three text tables of the reference data, read at the start of a cycle.
 struct ReferenceTables {
-  SignTable signs;                // sign names, positions 1 to 12
-  BodyTable bodies;               // body names by BodyIndex 1 to 13, 10 characters each
+  text::SignTable signs;                // sign names, positions 1 to 12
+  text::BodyTable bodies;               // body names by BodyIndex 1 to 13, 10 characters each
   analysis::AspectTable aspects;  // aspect rows 1 to 10, 16 characters each
 };
 
@@ -29,13 +29,13 @@ struct ChartState {
   ephemeris::BodySlots bodies;  // per BodyIndex: longitude (degrees), latitude (degrees), texts
   ephemeris::EarthState earth;  // the Earth's position and the Sun's velocity, distance units
   ephemeris::LunarPhase lunarPhase;       // elongation of the Moon (ddd.mm, single precision), text
-  std::array<TwoDigits, 14> houseText{};  // house of each BodyIndex 1 to 13, "01" to "12"
-  TimeText greenwichTimeText;  // universal time as a clock time, "hh.mm" in 00.00 to 23.59
-  TimeText localTimeText;      // real (mean) local time as a clock time, "hh.mm"
-  TimeText siderealTimeText;   // sidereal time shown (12 hours on south of the equator), "hh.mm"
+  std::array<text::TwoDigits, 14> houseText{};  // house of each BodyIndex 1 to 13, "01" to "12"
+  text::TimeText greenwichTimeText;  // universal time as a clock time, "hh.mm" in 00.00 to 23.59
+  text::TimeText localTimeText;      // real (mean) local time as a clock time, "hh.mm"
+  text::TimeText siderealTimeText;   // sidereal time shown (12 hours on south of the equator), "hh.mm"
   analysis::ElementCrossTally elementCrossTally;  // bodies per element and cross
   analysis::FoundAspects aspects;                 // the aspects in listing order
   int aspectLineCount = 0;                        // 1 plus the number of aspect lines listed
 };
 
-}  // namespace velorin::report
+}  // namespace velorin::chart

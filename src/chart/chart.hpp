@@ -2,9 +2,9 @@
 
 #include "entry/birth_record.hpp"
 #include "ephemeris/body_slots.hpp"
-#include "report/chart_state.hpp"
+#include "chart/chart_state.hpp"
 
-namespace velorin::report {
+namespace velorin::chart {
 
 // Computes the whole chart of a confirmed record, in the order the report
 // shows it: the time scale; the angles and the cusps of the chosen system
@@ -17,4 +17,4 @@ namespace velorin::report {
 void computeChart(const entry::BirthRecord& record, const ReferenceTables& tables,
                   ephemeris::RealStream& stream, ChartState& chart);
 
-}  // namespace velorin::report
+}  // namespace velorin::chart

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace velorin::report {
+namespace velorin::text {
 
 // A text of at most Capacity bytes held in place, so that a chart's texts never
 // touch the heap. Writes beyond the capacity are cut off; every text of the
@@ -75,4 +75,4 @@ class FixedString {
   std::size_t size_ = 0;
 };
 
-}  // namespace velorin::report
+}  // namespace velorin::text

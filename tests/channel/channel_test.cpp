@@ -1,4 +1,4 @@
-#include "report/channel.hpp"
+#include "channel/channel.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "console/printer.hpp"
 #include "console/virtual_console.hpp"
 
-namespace velorin::report {
+namespace velorin::channel {
 namespace {
 
 std::string rule() {
@@ -342,4 +342,4 @@ TEST_F(ChannelTest, LongTypedLineIsCutOnBothChannels) {
 }
 
 }  // namespace
-}  // namespace velorin::report
+}  // namespace velorin::channel

@@ -3,11 +3,11 @@
 #include <array>
 #include <string_view>
 
-#include "report/fixed_string.hpp"
+#include "text/fixed_string.hpp"
 
 // Number, angle and time texts: every number of the report is written by one
 // of these conversions. They are pure: the caller keeps the texts it needs.
-namespace velorin::report {
+namespace velorin::text {
 
 using NumberText = FixedString<24>;
 using AngleLongText = FixedString<18>;   // sign mode 18 characters, plain mode 8
@@ -54,4 +54,4 @@ struct AngleTexts {
 // to 24.00 shows 00.00. Every clock time of the report reads 00.00 to 23.59.
 [[nodiscard]] TimeText clockTimeText(double hours) noexcept;
 
-}  // namespace velorin::report
+}  // namespace velorin::text

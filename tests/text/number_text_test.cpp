@@ -1,4 +1,4 @@
-#include "entry/number_text.hpp"
+#include "text/number_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace velorin::entry {
+namespace velorin::text {
 namespace {
 
 TEST(TextToNumber, ReadsDecimalsAsTheNearestReal) {
@@ -212,4 +212,4 @@ TEST(PassesMinutesTest, SeesADeviationFarBehindThePoint) {
 }
 
 }  // namespace
-}  // namespace velorin::entry
+}  // namespace velorin::text

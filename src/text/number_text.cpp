@@ -1,4 +1,4 @@
-#include "entry/number_text.hpp"
+#include "text/number_text.hpp"
 
 #include <array>
 #include <cerrno>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <limits>
 
-namespace velorin::entry {
+namespace velorin::text {
 namespace {
 
 // Significant digits kept of a decimal text. A double's rounding is decided by
@@ -295,4 +295,4 @@ bool passesMinutesTest(std::string_view text) noexcept {
   return number.count <= first + 2 && !number.moreNonzero;
 }
 
-}  // namespace velorin::entry
+}  // namespace velorin::text
