@@ -16,13 +16,13 @@
 
 #include "allocation_counter.hpp"
 #include "birth_data.hpp"
+#include "channel/channel.hpp"
 #include "chart_harness.hpp"
 #include "console/key.hpp"
 #include "console/printer.hpp"
 #include "console/virtual_console.hpp"
 #include "control/program.hpp"
 #include "math_trace.hpp"
-#include "channel/channel.hpp"
 #include "report/closing_section.hpp"
 #include "report/report_driver.hpp"
 

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <vector>
 
+#include "chart/chart_state.hpp"
 #include "control/reference_data.hpp"
 #include "entry/birth_record.hpp"
-#include "chart/chart_state.hpp"
 
 // What every chart benchmark shares: the tables of a cycle, a data stream
 // standing at the first orbital value, and the fixed birth records.

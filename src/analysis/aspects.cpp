@@ -174,7 +174,7 @@ FoundAspects findAspects(const ephemeris::Longitudes& longitude, double midheave
 }
 
 channel::ReportLine aspectLine(const FoundAspect& found, const text::BodyTable& bodies,
-                              const AspectTable& rows, const text::SignTable& signs) noexcept {
+                               const AspectTable& rows, const text::SignTable& signs) noexcept {
   channel::ReportLine line;
   fillAspectLine(line, found, bodies, rows, signs);
   return line;

@@ -3,8 +3,8 @@
 #include <array>
 #include <string_view>
 
-#include "ephemeris/body_slots.hpp"
 #include "channel/channel.hpp"
+#include "ephemeris/body_slots.hpp"
 #include "text/fixed_string.hpp"
 #include "text/text.hpp"
 
@@ -45,8 +45,8 @@ inline constexpr std::string_view kAspectHeader =
 
 struct AspectRow {
   text::FixedString<12> name;  // characters 1 to 12, blank-filled
-  double orb = 0;                // degrees; 0 when the characters are no number
-  double angle = 0;              // degrees
+  double orb = 0;              // degrees; 0 when the characters are no number
+  double angle = 0;            // degrees
 };
 
 // Name, orb and angle of a row by character position (text-to-number of
@@ -75,7 +75,7 @@ struct FoundAspects {
 // Name of an aspect-list entry, 10 characters: from the body table, or
 // "Midheaven " for entry 12.
 [[nodiscard]] text::FixedString<10> aspectEntryName(int entry,
-                                                      const text::BodyTable& bodies) noexcept;
+                                                    const text::BodyTable& bodies) noexcept;
 
 // Every pair i < j of the aspect list against rows 1 to 9 in table order: the
 // separation d = |longitude i - longitude j|, 360 - d beyond 180; the deviation
@@ -87,9 +87,8 @@ struct FoundAspects {
 // The aspect line, 63 characters: both names, the aspect name, the separation
 // ("ddd.mm") and the deviation ("d.mm") in plain angle texts.
 [[nodiscard]] channel::ReportLine aspectLine(const FoundAspect& found,
-                                            const text::BodyTable& bodies,
-                                            const AspectTable& rows,
-                                            const text::SignTable& signs) noexcept;
+                                             const text::BodyTable& bodies, const AspectTable& rows,
+                                             const text::SignTable& signs) noexcept;
 
 // The section "Aspects" with its paging: in screen mode a key pause before the
 // 11th, 25th, 39th and 53rd line; in print mode one printer page break with the

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "text/text.hpp"
 #include "maths/angle_math.hpp"
+#include "text/text.hpp"
 
 namespace velorin::analysis {
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "ephemeris/body_slots.hpp"
 #include "channel/channel.hpp"
+#include "ephemeris/body_slots.hpp"
 
 // How the ten bodies Sun, Moon and Mercury to Pluto spread over the four
 // elements and the three crosses of the zodiac.

@@ -9,8 +9,8 @@
 #include "maths/angle_math.hpp"
 
 namespace velorin::chart {
-using text::SignTable;
 using text::clockTimeText;
+using text::SignTable;
 
 namespace {
 

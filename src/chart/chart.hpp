@@ -1,8 +1,8 @@
 #pragma once
 
+#include "chart/chart_state.hpp"
 #include "entry/birth_record.hpp"
 #include "ephemeris/body_slots.hpp"
-#include "chart/chart_state.hpp"
 
 namespace velorin::chart {
 

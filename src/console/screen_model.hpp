@@ -30,7 +30,9 @@ class ScreenModel {
 
   [[nodiscard]] char32_t at(int row, int column) const { return cells_[index(row, column)]; }
   [[nodiscard]] int cursorRow() const noexcept { return row_; }
-  [[nodiscard]] int cursorColumn() const noexcept { return column_ > kColumns ? kColumns : column_; }
+  [[nodiscard]] int cursorColumn() const noexcept {
+    return column_ > kColumns ? kColumns : column_;
+  }
   [[nodiscard]] bool cursorVisible() const noexcept { return cursorVisible_; }
 
   // Row r as UTF-8, exactly 80 characters.

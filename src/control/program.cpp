@@ -1,11 +1,11 @@
 #include "control/program.hpp"
 
-#include "control/reference_data.hpp"
-#include "entry/birth_record.hpp"
-#include "entry/entry_form.hpp"
 #include "channel/channel.hpp"
 #include "chart/chart.hpp"
 #include "chart/chart_state.hpp"
+#include "control/reference_data.hpp"
+#include "entry/birth_record.hpp"
+#include "entry/entry_form.hpp"
 #include "report/closing_section.hpp"
 #include "report/report_driver.hpp"
 
@@ -23,7 +23,9 @@ struct CycleState {
   std::string answerText;
 };
 
-[[nodiscard]] bool endsProgram(const console::Key& key) { return key.text == "N" || key.text == "n"; }
+[[nodiscard]] bool endsProgram(const console::Key& key) {
+  return key.text == "N" || key.text == "n";
+}
 
 }  // namespace
 

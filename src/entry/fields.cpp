@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "entry/birth_record.hpp"
-#include "text/number_text.hpp"
 #include "maths/angle_math.hpp"
+#include "text/number_text.hpp"
 
 namespace velorin::entry {
 

@@ -31,8 +31,8 @@ inline constexpr int kSlotCount = 15;
 using Longitudes = std::array<double, kSlotCount>;
 
 struct BodySlots {
-  Longitudes longitude{};                                  // degrees, 0 <= value < 360
-  std::array<double, kSlotCount> latitude{};               // degrees (Sun, planets)
+  Longitudes longitude{};                                       // degrees, 0 <= value < 360
+  std::array<double, kSlotCount> latitude{};                    // degrees (Sun, planets)
   std::array<text::AngleLongText, kSlotCount> longitudeText{};  // 18 characters
   std::array<text::AngleShortText, kSlotCount> latitudeText{};  // 6 characters ("-01.30")
   std::array<text::FixedString<6>, kSlotCount> retroText{};     // "retro" or 5 blanks

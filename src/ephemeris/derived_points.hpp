@@ -7,7 +7,7 @@
 namespace velorin::ephemeris {
 
 struct LunarPhase {
-  float value = 0;               // elongation of the Moon east of the Sun, ddd.mm, 0 <= value < 360
+  float value = 0;             // elongation of the Moon east of the Sun, ddd.mm, 0 <= value < 360
   text::FixedString<16> text;  // its number text without the sign position
 };
 

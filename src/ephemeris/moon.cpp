@@ -86,8 +86,7 @@ void computeMoon(double centuries, const text::SignTable& signs, BodySlots& bodi
   const MoonPosition moon = moonPosition(centuries);
   bodies.longitude[kMoon] = moon.longitude;
   bodies.longitude[kLunarNode] = moon.node;
-  bodies.longitudeText[kMoon] =
-      angleToText(moon.longitude, text::AngleMode::sign, signs).longText;
+  bodies.longitudeText[kMoon] = angleToText(moon.longitude, text::AngleMode::sign, signs).longText;
   bodies.retroText[kMoon].assign("     ");
   bodies.latitudeText[kMoon] = angleToText(moon.latitude, text::AngleMode::sign, signs).shortText;
   const text::AngleTexts nodeTexts = angleToText(moon.node, text::AngleMode::sign, signs);

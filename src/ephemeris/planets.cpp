@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "ephemeris/ephemeris_constants.hpp"
-#include "maths/polar.hpp"
 #include "maths/angle_math.hpp"
+#include "maths/polar.hpp"
 
 namespace velorin::ephemeris {
 namespace {
@@ -58,10 +58,11 @@ double readElement(RealStream& stream, double t) {
 // heliocentric ecliptic coordinates.
 Vector3 orbitToEcliptic(double x, double y, const Orbit& orbit) noexcept {
   const Polar inPlane = toPolar(x, y, kEphemerisGuard);
-  const Rectangular fromNode = toRectangular(inPlane.r, inPlane.theta + orbit.perihelion, kEphemerisGuard);
+  const Rectangular fromNode =
+      toRectangular(inPlane.r, inPlane.theta + orbit.perihelion, kEphemerisGuard);
   const Polar across = toPolar(fromNode.y, 0.0, kEphemerisGuard);
-  const Rectangular tilted =
-      toRectangular(across.r, across.theta + static_cast<double>(orbit.inclination), kEphemerisGuard);
+  const Rectangular tilted = toRectangular(
+      across.r, across.theta + static_cast<double>(orbit.inclination), kEphemerisGuard);
   const Polar inEcliptic = toPolar(fromNode.x, tilted.x, kEphemerisGuard);
   double theta = inEcliptic.theta + orbit.node;
   if (theta < 0.0) theta += 2.0 * kPi;

@@ -2,17 +2,17 @@
 
 #include <cmath>
 
-#include "maths/polar.hpp"
 #include "maths/angle_math.hpp"
+#include "maths/polar.hpp"
 
 namespace velorin::houses {
 
-using maths::toPolar;
-using maths::toRectangular;
 using maths::degToRad;
 using maths::kPi;
 using maths::radToDeg;
 using maths::reduceModulo;
+using maths::toPolar;
+using maths::toRectangular;
 
 Angles computeAngles(const timescale::TimeScale& time, double longitudeEast,
                      double latitudeNorth) noexcept {

@@ -26,7 +26,7 @@ struct Angles {
 // The twelve cusps of the chosen system. Slot 13 repeats cusp 1 for the
 // house placement; slot 0 is unused.
 struct Cusps {
-  std::array<double, 14> cusp{};                     // degrees, 0 <= value < 360
+  std::array<double, 14> cusp{};                   // degrees, 0 <= value < 360
   std::array<text::AngleLongText, 13> cuspText{};  // sign-mode texts, 18 characters
   // The quadrant system has no value at this latitude; the cusps are
   // Porphyry cusps instead.

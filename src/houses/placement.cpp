@@ -3,7 +3,7 @@
 namespace velorin::houses {
 
 std::array<text::TwoDigits, 14> placeInHouses(const Cusps& cusps,
-                                                const ephemeris::Longitudes& longitude) noexcept {
+                                              const ephemeris::Longitudes& longitude) noexcept {
   std::array<double, 14> cusp = cusps.cusp;
   cusp[13] = cusp[1];
 

@@ -34,7 +34,9 @@ inline constexpr double kPi = 3.1415926536;
 }
 
 // floor(x * 100 + 0.5) / 100: halves round toward larger values.
-[[nodiscard]] inline double roundTo2(double x) noexcept { return std::floor(x * 100.0 + 0.5) / 100.0; }
+[[nodiscard]] inline double roundTo2(double x) noexcept {
+  return std::floor(x * 100.0 + 0.5) / 100.0;
+}
 
 // Arguments that leave [-1, 1] only through rounding are taken as the bound.
 // A caller that can meet a true domain error checks its argument first.

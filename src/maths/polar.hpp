@@ -30,8 +30,7 @@ struct Rectangular {
 }
 
 // Radius and angle to (x, y); an angle of exactly 0 is taken as the guard.
-[[nodiscard]] inline Rectangular toRectangular(double r, double theta,
-                                               double guard) noexcept {
+[[nodiscard]] inline Rectangular toRectangular(double r, double theta, double guard) noexcept {
   if (theta == 0.0) theta = guard;
   return {std::cos(theta) * r, std::sin(theta) * r};
 }

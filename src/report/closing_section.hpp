@@ -2,11 +2,11 @@
 
 #include <string_view>
 
+#include "channel/channel.hpp"
+#include "chart/chart_state.hpp"
 #include "console/key.hpp"
 #include "console/printer.hpp"
 #include "entry/birth_record.hpp"
-#include "channel/channel.hpp"
-#include "chart/chart_state.hpp"
 
 namespace velorin::report {
 
@@ -23,8 +23,9 @@ namespace velorin::report {
 // the double rule and "Another horoscope (y/n)? " are written and the key of
 // waitForKey is returned: "N" or "n" ends the program, any other key starts a
 // new cycle.
-console::Key printClosingSection(const entry::BirthRecord& record, const chart::ReferenceTables& tables,
-                                 chart::ChartState& chart, channel::Channel& channel, std::string_view notice,
+console::Key printClosingSection(const entry::BirthRecord& record,
+                                 const chart::ReferenceTables& tables, chart::ChartState& chart,
+                                 channel::Channel& channel, std::string_view notice,
                                  console::Printer& printer);
 
 }  // namespace velorin::report

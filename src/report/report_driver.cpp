@@ -8,8 +8,8 @@
 
 namespace velorin::report {
 using channel::Channel;
-using channel::ReportLine;
 using channel::kAsteriskRow;
+using channel::ReportLine;
 using chart::ChartState;
 using chart::ReferenceTables;
 

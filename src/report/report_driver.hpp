@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "entry/birth_record.hpp"
 #include "channel/channel.hpp"
 #include "chart/chart_state.hpp"
+#include "entry/birth_record.hpp"
 
 namespace velorin::report {
 
@@ -21,6 +21,6 @@ void runReport(const entry::BirthRecord& record, const chart::ReferenceTables& t
 // The planets-table row of body b, 63 characters: name, longitude text, retro
 // text, latitude text and "house " with the house number.
 [[nodiscard]] channel::ReportLine planetRow(int body, const chart::ReferenceTables& tables,
-                                   const chart::ChartState& chart) noexcept;
+                                            const chart::ChartState& chart) noexcept;
 
 }  // namespace velorin::report

@@ -14,7 +14,9 @@ template <std::size_t Capacity>
 class FixedString {
  public:
   constexpr FixedString() noexcept = default;
-  constexpr FixedString(std::string_view text) noexcept { assign(text); }  // NOLINT: implicit by intent
+  constexpr FixedString(std::string_view text) noexcept {
+    assign(text);
+  }  // NOLINT: implicit by intent
 
   constexpr FixedString& assign(std::string_view text) noexcept {
     size_ = 0;

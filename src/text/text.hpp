@@ -10,9 +10,9 @@
 namespace velorin::text {
 
 using NumberText = FixedString<24>;
-using AngleLongText = FixedString<18>;   // sign mode 18 characters, plain mode 8
-using AngleShortText = FixedString<6>;   // "-" or blank, dd, ".", mm
-using TimeText = FixedString<5>;         // hh.mm
+using AngleLongText = FixedString<18>;  // sign mode 18 characters, plain mode 8
+using AngleShortText = FixedString<6>;  // "-" or blank, dd, ".", mm
+using TimeText = FixedString<5>;        // hh.mm
 using TwoDigits = FixedString<2>;
 
 // The twelve sign names as read from the reference data, positions 1 to 12
@@ -41,7 +41,8 @@ struct AngleTexts {
 // tolerance of 1/20 minute; minutes of 60 are shown as 59). Sign mode needs
 // 0 <= |value| < 360 (360 and more show as 00.00 of the first sign); plain mode
 // is for angles up to 180 degrees.
-[[nodiscard]] AngleTexts angleToText(double degrees, AngleMode mode, const SignTable& signs) noexcept;
+[[nodiscard]] AngleTexts angleToText(double degrees, AngleMode mode,
+                                     const SignTable& signs) noexcept;
 
 // Hours as "hh.mm", minutes rounded half up (60 minutes carry into the hour);
 // for 0 <= hours < 100.

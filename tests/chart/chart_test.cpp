@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "support/report_fixture.hpp"
 #include "maths/angle_math.hpp"
+#include "support/report_fixture.hpp"
 
 // Heap allocations of this test program while counting is on.
 namespace {
@@ -62,7 +62,8 @@ std::map<std::string, std::string> chartRow(const std::string& date, const std::
 std::unique_ptr<ChartState> chartOf(const TypedBirth& typed) {
   auto chart = std::make_unique<ChartState>();
   ephemeris::testing::CountingStream stream;
-  computeChart(report::testing::recordOf(typed), report::testing::referenceTables(), stream, *chart);
+  computeChart(report::testing::recordOf(typed), report::testing::referenceTables(), stream,
+               *chart);
   EXPECT_EQ(stream.reads(), 393U);  // 16 for the Sun, 377 for Mercury to Pluto
   return chart;
 }
@@ -110,8 +111,8 @@ TEST(ComputeChart, ReproducesTheReferenceCharts) {
 
 // The whole chart is computed in fixed-size values: not one heap allocation.
 TEST(ComputeChart, NeverTouchesTheHeap) {
-  const entry::BirthRecord record =
-      report::testing::recordOf({"Ann", "16.01.2032", "22.44", "-5.00", "1.00", "Lakes", "-83.55", "43.43", "p", "p"});
+  const entry::BirthRecord record = report::testing::recordOf(
+      {"Ann", "16.01.2032", "22.44", "-5.00", "1.00", "Lakes", "-83.55", "43.43", "p", "p"});
   const ReferenceTables tables = report::testing::referenceTables();
   auto chart = std::make_unique<ChartState>();
   ephemeris::testing::CountingStream stream;
@@ -226,8 +227,8 @@ TEST(ComputeChart, AnyOtherHouseSystemIsEqualHouses) {
     auto chart = std::make_unique<ChartState>();
     ephemeris::testing::CountingStream stream;
     computeChart(record, report::testing::referenceTables(), stream, *chart);
-    EXPECT_NEAR(chart->cusps.cusp[10],
-                maths::reduceModulo(chart->angles.ascendant + 270.0, 360.0), 1e-9);
+    EXPECT_NEAR(chart->cusps.cusp[10], maths::reduceModulo(chart->angles.ascendant + 270.0, 360.0),
+                1e-9);
     EXPECT_FALSE(chart->cusps.porphyryFallback);
   }
 }

@@ -92,7 +92,8 @@ class Session {
 
 std::string blankScreen() {
   std::string screen;
-  for (int row = 0; row < console::kRows; ++row) screen += std::string(console::kColumns, ' ') + "\n";
+  for (int row = 0; row < console::kRows; ++row)
+    screen += std::string(console::kColumns, ' ') + "\n";
   return screen;
 }
 

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "support/chart_rows.hpp"
-#include "support/element_values.hpp"
 #include "ephemeris/moon.hpp"
 #include "ephemeris/planets.hpp"
+#include "support/chart_rows.hpp"
+#include "support/element_values.hpp"
 
 namespace velorin::control {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "support/chart_rows.hpp"
-#include "support/element_values.hpp"
 #include "ephemeris/moon.hpp"
 #include "ephemeris/planets.hpp"
+#include "support/chart_rows.hpp"
+#include "support/element_values.hpp"
 #include "support/sign_names.hpp"
 #include "timescale/time_scale.hpp"
 

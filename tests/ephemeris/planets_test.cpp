@@ -123,10 +123,8 @@ TEST(ComputeBodies, ReproducesTheReferenceCharts) {
       EXPECT_NEAR(c.bodies.longitude[b.body], longitude, kSameAlgorithmDegrees);
       EXPECT_NEAR(c.bodies.latitude[b.body], latitude, kSameAlgorithmDegrees);
       EXPECT_EQ(c.bodies.retroText[b.body], row.text("retro_" + name) == "1" ? "retro" : "     ");
-      const text::AngleTexts longitudeTexts =
-          angleToText(longitude, text::AngleMode::sign, signs);
-      const text::AngleTexts latitudeTexts =
-          angleToText(latitude, text::AngleMode::sign, signs);
+      const text::AngleTexts longitudeTexts = angleToText(longitude, text::AngleMode::sign, signs);
+      const text::AngleTexts latitudeTexts = angleToText(latitude, text::AngleMode::sign, signs);
       EXPECT_EQ(c.bodies.longitudeText[b.body], longitudeTexts.longText);
       EXPECT_EQ(c.bodies.latitudeText[b.body], latitudeTexts.shortText);
     }

@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "support/chart_rows.hpp"
 #include "ephemeris/derived_points.hpp"
-#include "support/element_values.hpp"
 #include "ephemeris/moon.hpp"
 #include "ephemeris/planets.hpp"
+#include "support/chart_rows.hpp"
+#include "support/element_values.hpp"
 #include "support/sign_names.hpp"
 #include "timescale/time_scale.hpp"
 

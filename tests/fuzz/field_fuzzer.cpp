@@ -12,8 +12,8 @@
 
 #include "entry/birth_record.hpp"
 #include "entry/fields.hpp"
-#include "text/number_text.hpp"
 #include "maths/angle_math.hpp"
+#include "text/number_text.hpp"
 
 namespace {
 

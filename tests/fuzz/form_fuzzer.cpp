@@ -29,14 +29,16 @@ void require(bool condition, const char* what) {
 // One key from the next bytes: editing and function keys, Enter, digits and
 // the characters the fields care about, or any UTF-8 text.
 Key nextKey(const std::uint8_t*& data, const std::uint8_t* end) {
-  static const Key kSpecial[] = {keys::kEnter,    keys::kBackspace, keys::kDelete, keys::kLeft,
-                                 keys::kRight,    keys::kHome,      keys::kEnd,    keys::kClearLine,
-                                 keys::kEscape,   keys::kTab,       keys::kUp,     keys::function(3)};
+  static const Key kSpecial[] = {keys::kEnter,  keys::kBackspace, keys::kDelete, keys::kLeft,
+                                 keys::kRight,  keys::kHome,      keys::kEnd,    keys::kClearLine,
+                                 keys::kEscape, keys::kTab,       keys::kUp,     keys::function(3)};
   const std::uint8_t byte = *data++;
   if (byte < 0x40) return kSpecial[byte % (sizeof kSpecial / sizeof kSpecial[0])];
-  if (byte < 0xC0) return keys::character(static_cast<char32_t>("0123456789.-+ &HEDekpsyn"[byte % 24]));
+  if (byte < 0xC0)
+    return keys::character(static_cast<char32_t>("0123456789.-+ &HEDekpsyn"[byte % 24]));
   std::string text(1, static_cast<char>(byte));
-  while (data != end && (*data & 0xC0u) == 0x80u && text.size() < 4) text += static_cast<char>(*data++);
+  while (data != end && (*data & 0xC0u) == 0x80u && text.size() < 4)
+    text += static_cast<char>(*data++);
   return Key{text};
 }
 

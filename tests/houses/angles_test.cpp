@@ -10,8 +10,8 @@
 namespace velorin::houses {
 namespace {
 
-using reference::longitudeDifference;
 using maths::degToRad;
+using reference::longitudeDifference;
 
 // Obliquity at the epoch of the time scale, radians.
 const double kEpsilon = degToRad(23.452294);

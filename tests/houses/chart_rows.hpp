@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "text/text.hpp"
 #include "maths/angle_math.hpp"
+#include "text/text.hpp"
 #include "timescale/time_scale.hpp"
 
 // The reference charts of tests/data/charts.csv as typed on the form, with the

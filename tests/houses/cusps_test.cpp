@@ -13,8 +13,8 @@
 namespace velorin::houses {
 namespace {
 
-using reference::longitudeDifference;
 using maths::degToRad;
+using reference::longitudeDifference;
 
 const double kEpsilon = degToRad(23.452294);
 

@@ -13,8 +13,8 @@ namespace velorin::report {
 using channel::Channel;
 using channel::ReportLine;
 using chart::ChartState;
-using chart::ReferenceTables;
 using chart::computeChart;
+using chart::ReferenceTables;
 
 namespace {
 

@@ -7,17 +7,17 @@
 #include <string_view>
 #include <vector>
 
+#include "channel/channel.hpp"
+#include "chart/chart.hpp"
+#include "chart/chart_state.hpp"
 #include "console/key.hpp"
 #include "console/printer.hpp"
 #include "console/virtual_console.hpp"
 #include "entry/birth_record.hpp"
 #include "entry/fields.hpp"
-#include "support/element_values.hpp"
-#include "channel/channel.hpp"
-#include "chart/chart.hpp"
-#include "chart/chart_state.hpp"
 #include "report/closing_section.hpp"
 #include "report/report_driver.hpp"
+#include "support/element_values.hpp"
 
 // Whole horoscope reports run in memory: the answers of the form as typed,
 // the tables of the reference data, a virtual console whose every key wait is

@@ -28,9 +28,9 @@ TEST(TimeScale, DayNumbersAreGregorianJulianDayNumbers) {
     int day, month, year;
     double jdn;
   } kCases[] = {
-      {1, 1, 2000, 2451545},  {1, 1, 1800, 2378497},  {28, 2, 1800, 2378555},
+      {1, 1, 2000, 2451545},  {1, 1, 1800, 2378497},   {28, 2, 1800, 2378555},
       {1, 3, 1800, 2378556},  {28, 2, 1900, 2415079},  {1, 3, 1900, 2415080},
-      {29, 2, 2000, 2451604}, {1, 3, 2000, 2451605},  {31, 12, 1899, 2415020},
+      {29, 2, 2000, 2451604}, {1, 3, 2000, 2451605},   {31, 12, 1899, 2415020},
       {4, 7, 1976, 2442964},  {31, 12, 2099, 2488069}, {15, 10, 1882, 2408734},
   };
   for (const auto& c : kCases) {
@@ -75,7 +75,10 @@ TEST(TimeScale, ReproducesReferenceCharts) {
     const double day = std::atof(date.substr(0, 2).c_str());
     const double month = std::atof(date.substr(3, 2).c_str());
     const double year = std::atof(date.substr(6, 4).c_str());
-    const BirthInstant birth{day, month, year, hhmmToHours(std::atof(cells[1].c_str())),
+    const BirthInstant birth{day,
+                             month,
+                             year,
+                             hhmmToHours(std::atof(cells[1].c_str())),
                              hhmmToHours(std::atof(cells[2].c_str())),
                              hhmmToHours(std::atof(cells[3].c_str()))};
     const TimeScale t = computeTimeScale(birth);
