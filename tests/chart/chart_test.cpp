@@ -38,7 +38,7 @@ using text::clockTimeText;
 
 namespace {
 
-using report::testing::TypedBirth;
+using support::TypedBirth;
 
 // The reference chart values of one row of charts.csv, by column name.
 std::map<std::string, std::string> chartRow(const std::string& date, const std::string& time) {
@@ -61,9 +61,8 @@ std::map<std::string, std::string> chartRow(const std::string& date, const std::
 
 std::unique_ptr<ChartState> chartOf(const TypedBirth& typed) {
   auto chart = std::make_unique<ChartState>();
-  ephemeris::testing::CountingStream stream;
-  computeChart(report::testing::recordOf(typed), report::testing::referenceTables(), stream,
-               *chart);
+  support::CountingStream stream;
+  computeChart(support::recordOf(typed), support::referenceTables(), stream, *chart);
   EXPECT_EQ(stream.reads(), 393U);  // 16 for the Sun, 377 for Mercury to Pluto
   return chart;
 }
@@ -111,11 +110,11 @@ TEST(ComputeChart, ReproducesTheReferenceCharts) {
 
 // The whole chart is computed in fixed-size values: not one heap allocation.
 TEST(ComputeChart, NeverTouchesTheHeap) {
-  const entry::BirthRecord record = report::testing::recordOf(
+  const entry::BirthRecord record = support::recordOf(
       {"Ann", "16.01.2032", "22.44", "-5.00", "1.00", "Lakes", "-83.55", "43.43", "p", "p"});
-  const ReferenceTables tables = report::testing::referenceTables();
+  const ReferenceTables tables = support::referenceTables();
   auto chart = std::make_unique<ChartState>();
-  ephemeris::testing::CountingStream stream;
+  support::CountingStream stream;
   allocationCount = 0;
   countAllocations = true;
   computeChart(record, tables, stream, *chart);
@@ -222,11 +221,11 @@ TEST(ComputeChart, AnyOtherHouseSystemIsEqualHouses) {
   for (const int system : {3, 0, 9}) {
     SCOPED_TRACE(system);
     entry::BirthRecord record =
-        report::testing::recordOf({"-", "3.3.1960", "4.00", "1", "", "-", "5", "52", "p", "s"});
+        support::recordOf({"-", "3.3.1960", "4.00", "1", "", "-", "5", "52", "p", "s"});
     record.houseSystem = system;
     auto chart = std::make_unique<ChartState>();
-    ephemeris::testing::CountingStream stream;
-    computeChart(record, report::testing::referenceTables(), stream, *chart);
+    support::CountingStream stream;
+    computeChart(record, support::referenceTables(), stream, *chart);
     EXPECT_NEAR(chart->cusps.cusp[10], maths::reduceModulo(chart->angles.ascendant + 270.0, 360.0),
                 1e-9);
     EXPECT_FALSE(chart->cusps.porphyryFallback);
@@ -237,7 +236,7 @@ TEST(ComputeChart, FindsTheAspectsOfTheChartWithCuspTenAsMidheaven) {
   const std::unique_ptr<ChartState> chart =
       chartOf({"-", "16.01.2032", "22.44", "-5.00", "1.00", "-", "-83.55", "43.43", "e", "s"});
   const analysis::FoundAspects again = analysis::findAspects(
-      chart->bodies.longitude, chart->cusps.cusp[10], report::testing::referenceTables().aspects);
+      chart->bodies.longitude, chart->cusps.cusp[10], support::referenceTables().aspects);
   ASSERT_EQ(chart->aspects.count, again.count);
   EXPECT_EQ(chart->aspects.count, 43);
   bool ascendantSquareMidheaven = false;

@@ -67,7 +67,7 @@ TEST(ReferenceDataStream, RealsAreTheNearestValuesOfTheElementTables) {
   ReferenceDataStream stream;
   for (std::size_t i = 0; i < kTextItemCount; ++i) (void)stream.nextText();
   for (std::size_t i = 0; i < kRealItemCount; ++i) {
-    EXPECT_EQ(stream.nextReal(), ephemeris::testing::kElementValues[i]) << "real item " << i + 1;
+    EXPECT_EQ(stream.nextReal(), support::kElementValues[i]) << "real item " << i + 1;
   }
   EXPECT_EQ(stream.position(), kItemCount);
 }
@@ -113,7 +113,7 @@ TEST(ReferenceDataStream, ReadsPastTheEndAreHarmlessAndCounted) {
 
 TEST(ReferenceDataStream, DrivesTheReferenceCharts) {
   // The program's own stream reproduces the design's positions.
-  const auto rows = ephemeris::testing::loadChartRows();
+  const auto rows = support::loadChartRows();
   ASSERT_FALSE(rows.empty());
   ReferenceDataStream stream;
   for (std::size_t r = 0; r < rows.size(); r += 29) {

@@ -10,7 +10,7 @@
 namespace velorin::ephemeris {
 namespace {
 
-using testing::standardSigns;
+using support::standardSigns;
 
 TEST(ComputeLunarPhase, DegreesAndMinutesWithoutCarry) {
   const struct {
@@ -63,7 +63,7 @@ TEST(ComputePars, MoonMinusSunPlusAscendantInOneTurn) {
 
 TEST(DerivedPoints, ReproduceTheReferenceCharts) {
   const text::SignTable signs = standardSigns();
-  const auto rows = testing::loadChartRows();
+  const auto rows = support::loadChartRows();
   ASSERT_EQ(rows.size(), 300u);
   for (const auto& row : rows) {
     SCOPED_TRACE(row.trace());

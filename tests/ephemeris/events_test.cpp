@@ -53,7 +53,7 @@ std::vector<Event> loadEvents() {
   std::getline(in, line);
   std::vector<Event> events;
   while (std::getline(in, line)) {
-    const auto fields = testing::splitCsvLine(line);
+    const auto fields = support::splitCsvLine(line);
     if (fields.size() < 3) continue;
     events.push_back({centuriesOf(fields[0]), fields[1], fields[2]});
   }
@@ -66,8 +66,8 @@ double conditionValue(const std::string& what) {
 }
 
 BodySlots chartAt(double centuries) {
-  const text::SignTable signs = testing::standardSigns();
-  testing::CountingStream stream;
+  const text::SignTable signs = support::standardSigns();
+  support::CountingStream stream;
   BodySlots bodies;
   EarthState earth;
   computeBodies(1, 1, centuries, stream, signs, earth, bodies);
@@ -84,7 +84,7 @@ TEST(Events, EquinoxesAndSolstices) {
     ++seen;
     const BodySlots bodies = chartAt(e.centuries);
     EXPECT_LE(
-        std::fabs(testing::longitudeDifference(bodies.longitude[kSun], conditionValue(e.what))) *
+        std::fabs(support::longitudeDifference(bodies.longitude[kSun], conditionValue(e.what))) *
             60.0,
         kSunMinutes);
   }
@@ -99,7 +99,7 @@ TEST(Events, NewAndFullMoons) {
     ++seen;
     const BodySlots bodies = chartAt(e.centuries);
     const double elongation = bodies.longitude[kMoon] - bodies.longitude[kSun];
-    EXPECT_LE(std::fabs(testing::longitudeDifference(elongation, conditionValue(e.what))) * 60.0,
+    EXPECT_LE(std::fabs(support::longitudeDifference(elongation, conditionValue(e.what))) * 60.0,
               kElongationMinutes);
   }
   EXPECT_GT(seen, 40);
@@ -119,7 +119,7 @@ TEST(Events, MercuryStations) {
     EXPECT_EQ(before.retroText[kMercury], turnsRetrograde ? "     " : "retro");
     EXPECT_EQ(after.retroText[kMercury], turnsRetrograde ? "retro" : "     ");
     EXPECT_LE(
-        std::fabs(testing::longitudeDifference(at.longitude[kMercury], conditionValue(e.what))) *
+        std::fabs(support::longitudeDifference(at.longitude[kMercury], conditionValue(e.what))) *
             60.0,
         kMercuryMinutes);
   }

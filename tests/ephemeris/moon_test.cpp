@@ -10,7 +10,7 @@
 namespace velorin::ephemeris {
 namespace {
 
-using testing::standardSigns;
+using support::standardSigns;
 
 // Reproduced to rounding; see the planets' reference test.
 constexpr double kSameAlgorithmDegrees = 1e-11;
@@ -19,7 +19,7 @@ constexpr double kMoonReferenceMinutes = 12.0;
 
 TEST(ComputeMoon, ReproducesTheReferenceCharts) {
   const text::SignTable signs = standardSigns();
-  const auto rows = testing::loadChartRows();
+  const auto rows = support::loadChartRows();
   ASSERT_EQ(rows.size(), 300u);
   for (const auto& row : rows) {
     SCOPED_TRACE(row.trace());
@@ -42,7 +42,7 @@ TEST(ComputeMoon, ReproducesTheReferenceCharts) {
               angleToText(row.number("lon_node"), text::AngleMode::sign, signs).longText);
     EXPECT_EQ(bodies.retroText[kMoon], "     ");
 
-    const double error = testing::longitudeDifference(moon.longitude, row.number("ref_moon"));
+    const double error = support::longitudeDifference(moon.longitude, row.number("ref_moon"));
     EXPECT_LE(std::fabs(error) * 60.0, kMoonReferenceMinutes);
   }
 }

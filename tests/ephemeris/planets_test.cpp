@@ -13,8 +13,8 @@
 namespace velorin::ephemeris {
 namespace {
 
-using testing::CountingStream;
-using testing::standardSigns;
+using support::CountingStream;
+using support::standardSigns;
 
 // The reference values are reproduced to rounding (1e-13 here); a constant
 // taken in double instead of single precision already shifts a longitude by
@@ -91,7 +91,7 @@ TEST(ComputeBodies, OnePlanetAtATimeTakesItsOwnBlock) {
     computeBodies(c.body, c.body, 0.5, stream, signs, earth, bodies);
     EXPECT_EQ(stream.reads() - before, c.values);
   }
-  EXPECT_EQ(stream.reads(), testing::kElementValues.size());
+  EXPECT_EQ(stream.reads(), support::kElementValues.size());
 }
 
 TEST(ComputeBodies, RangesWithoutElementBlocksReadNothing) {
@@ -105,12 +105,12 @@ TEST(ComputeBodies, RangesWithoutElementBlocksReadNothing) {
   EXPECT_EQ(stream.reads(), 0u);
   // the whole range reads the stream in step
   computeBodies(1, 13, 0.5, stream, signs, earth, bodies);
-  EXPECT_EQ(stream.reads(), testing::kElementValues.size());
+  EXPECT_EQ(stream.reads(), support::kElementValues.size());
 }
 
 TEST(ComputeBodies, ReproducesTheReferenceCharts) {
   const text::SignTable signs = standardSigns();
-  const auto rows = testing::loadChartRows();
+  const auto rows = support::loadChartRows();
   ASSERT_EQ(rows.size(), 300u);
   for (const auto& row : rows) {
     SCOPED_TRACE(row.trace());
@@ -133,12 +133,12 @@ TEST(ComputeBodies, ReproducesTheReferenceCharts) {
 
 TEST(ComputeBodies, StaysNearTheModernReference) {
   const text::SignTable signs = standardSigns();
-  for (const auto& row : testing::loadChartRows()) {
+  for (const auto& row : support::loadChartRows()) {
     SCOPED_TRACE(row.trace());
     const Computed c = computeAll(row.number("centuries"), signs);
     for (const BodyColumn& b : kBodies) {
       SCOPED_TRACE(b.name);
-      const double error = testing::longitudeDifference(c.bodies.longitude[b.body],
+      const double error = support::longitudeDifference(c.bodies.longitude[b.body],
                                                         row.number(std::string("ref_") + b.name));
       EXPECT_LE(std::fabs(error) * 60.0, b.referenceMinutes);
     }

@@ -59,7 +59,7 @@ struct Chart {
 };
 
 Chart chartAt(double centuries, const text::SignTable& signs) {
-  testing::CountingStream stream;
+  support::CountingStream stream;
   Chart c;
   EarthState earth;
   computeBodies(1, 1, centuries, stream, signs, earth, c.bodies);
@@ -71,7 +71,7 @@ Chart chartAt(double centuries, const text::SignTable& signs) {
 }
 
 TEST(RangeScan, EveryDayOfTheAcceptedYearsGivesWellFormedTexts) {
-  const text::SignTable signs = testing::standardSigns();
+  const text::SignTable signs = support::standardSigns();
   int failures = 0;
   for (int year = 1800; year <= 2099 && failures < 10; ++year) {
     for (int month = 1; month <= 12; ++month) {
@@ -112,20 +112,20 @@ TEST(RangeScan, EveryDayOfTheAcceptedYearsGivesWellFormedTexts) {
 }
 
 TEST(RangeScan, InnerPlanetsStayNearTheSun) {
-  const text::SignTable signs = testing::standardSigns();
+  const text::SignTable signs = support::standardSigns();
   double largestMercury = 0.0;
   double largestVenus = 0.0;
   // 1.1.1800 to 31.12.2099 every half day
   for (double centuries = -1.0; centuries < 2.0; centuries += 0.5 / 36525.0) {
-    testing::CountingStream stream;
+    support::CountingStream stream;
     BodySlots bodies;
     EarthState earth;
     computeBodies(1, 1, centuries, stream, signs, earth, bodies);
     computeBodies(6, 7, centuries, stream, signs, earth, bodies);
     largestMercury =
-        std::max(largestMercury, std::fabs(testing::longitudeDifference(bodies.longitude[kMercury],
+        std::max(largestMercury, std::fabs(support::longitudeDifference(bodies.longitude[kMercury],
                                                                         bodies.longitude[kSun])));
-    largestVenus = std::max(largestVenus, std::fabs(testing::longitudeDifference(
+    largestVenus = std::max(largestVenus, std::fabs(support::longitudeDifference(
                                               bodies.longitude[kVenus], bodies.longitude[kSun])));
   }
   EXPECT_LT(largestMercury, kLargestMercuryElongation);

@@ -4,14 +4,15 @@
 
 #include <cmath>
 
-#include "houses/chart_rows.hpp"
 #include "maths/angle_math.hpp"
+#include "support/chart_rows.hpp"
+#include "support/sign_names.hpp"
 
 namespace velorin::houses {
 namespace {
 
 using maths::degToRad;
-using reference::longitudeDifference;
+using support::longitudeDifference;
 
 // Obliquity at the epoch of the time scale, radians.
 const double kEpsilon = degToRad(23.452294);
@@ -33,14 +34,14 @@ double closedAscendant(double ramc, double epsilon, double phi) {
 }
 
 TEST(Angles, ReproduceReferenceCharts) {
-  const reference::ChartTable table;
-  ASSERT_EQ(table.rows().size(), 300u);
-  for (const reference::ChartRow& row : table.rows()) {
-    SCOPED_TRACE(row.label());
+  const std::vector<support::ChartRow> rows = support::loadChartRows();
+  ASSERT_EQ(rows.size(), 300u);
+  for (const support::ChartRow& row : rows) {
+    SCOPED_TRACE(row.trace());
     const Angles a = computeAngles(row.timeScale(), row.longitudeEast(), row.latitudeNorth());
-    EXPECT_NEAR(a.siderealTime, row.value("siderealTime"), 1e-11);
-    EXPECT_NEAR(a.midheaven, row.value("midheaven"), 1e-9);
-    EXPECT_NEAR(a.ascendant, row.value("ascendant"), 1e-9);
+    EXPECT_NEAR(a.siderealTime, row.number("siderealTime"), 1e-11);
+    EXPECT_NEAR(a.midheaven, row.number("midheaven"), 1e-9);
+    EXPECT_NEAR(a.ascendant, row.number("ascendant"), 1e-9);
   }
 }
 

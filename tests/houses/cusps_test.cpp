@@ -7,14 +7,15 @@
 #include <string>
 
 #include "houses/angles.hpp"
-#include "houses/chart_rows.hpp"
 #include "maths/angle_math.hpp"
+#include "support/chart_rows.hpp"
+#include "support/sign_names.hpp"
 
 namespace velorin::houses {
 namespace {
 
 using maths::degToRad;
-using reference::longitudeDifference;
+using support::longitudeDifference;
 
 const double kEpsilon = degToRad(23.452294);
 
@@ -46,7 +47,7 @@ class CuspsTest : public ::testing::Test {
     EXPECT_EQ(c.cusp[13], c.cusp[1]);
   }
 
-  const text::SignTable signs_ = reference::signNames();
+  const text::SignTable signs_ = support::standardSigns();
   Angles angles_;
 };
 
@@ -60,11 +61,11 @@ TEST_F(CuspsTest, ReproduceReferenceCharts) {
   } kSystems[] = {{HouseSystem::placidus, "placidus_"},
                   {HouseSystem::koch, "koch_"},
                   {HouseSystem::equal, "equal_"}};
-  const reference::ChartTable table;
-  ASSERT_EQ(table.rows().size(), 300u);
-  for (const reference::ChartRow& row : table.rows()) {
+  const std::vector<support::ChartRow> rows = support::loadChartRows();
+  ASSERT_EQ(rows.size(), 300u);
+  for (const support::ChartRow& row : rows) {
     for (const auto& s : kSystems) {
-      SCOPED_TRACE(row.label() + " " + s.column);
+      SCOPED_TRACE(row.trace() + " " + s.column);
       Angles angles = computeAngles(row.timeScale(), row.longitudeEast(), row.latitudeNorth());
       const Angles before = angles;
       const Cusps c =
@@ -72,7 +73,7 @@ TEST_F(CuspsTest, ReproduceReferenceCharts) {
       EXPECT_FALSE(c.porphyryFallback);
       EXPECT_EQ(angles.ascendant, before.ascendant);
       for (int i = 1; i <= 12; ++i) {
-        const double expected = row.value(s.column + std::to_string(i));
+        const double expected = row.number(s.column + std::to_string(i));
         EXPECT_NEAR(longitudeDifference(c.cusp[static_cast<std::size_t>(i)], expected), 0.0, 1e-9)
             << "cusp " << i;
       }
@@ -222,7 +223,7 @@ TEST(PlacidusPoint, SemiArcAtTheEdgeOfTheRange) {
 }
 
 TEST(Porphyry, QuadrantsInThirds) {
-  const text::SignTable signs = reference::signNames();
+  const text::SignTable signs = support::standardSigns();
   const Cusps c = porphyryCusps(300.0, 60.0, signs);
   const double kExpected[] = {60, 80, 100, 120, 160, 200, 240, 260, 280, 300, 340, 20};
   for (std::size_t i = 1; i <= 12; ++i) {

@@ -6,9 +6,10 @@
 #include <string>
 
 #include "houses/angles.hpp"
-#include "houses/chart_rows.hpp"
 #include "houses/cusps.hpp"
 #include "maths/angle_math.hpp"
+#include "support/chart_rows.hpp"
+#include "support/sign_names.hpp"
 
 namespace velorin::houses {
 namespace {
@@ -23,7 +24,7 @@ Cusps cuspsOf(const double (&values)[12]) {
 // Equal houses from an Ascendant of 35 degrees: cusps 35, 65, ..., 335, 5; the
 // house across 0 degrees is 11.
 TEST(Placement, EqualHousesFromAscendant35) {
-  const Cusps cusps = equalCusps(35.0, reference::signNames());
+  const Cusps cusps = equalCusps(35.0, support::standardSigns());
   const struct {
     ephemeris::BodyIndex body;
     double longitude;
@@ -123,7 +124,7 @@ bool inCircularOrder(const Cusps& c) {
 // Koch beyond the polar circle, where its arcsine is still defined, gives cusps
 // out of order; every longitude still gets a house from 01 to 12.
 TEST(Placement, KochCuspsOutOfOrder) {
-  const text::SignTable signs = reference::signNames();
+  const text::SignTable signs = support::standardSigns();
   const double epsilon = maths::degToRad(23.452294);
   int outOfOrder = 0;
   for (const double latitude : {66.9, -66.9}) {

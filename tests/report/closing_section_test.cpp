@@ -62,17 +62,17 @@ class ClosingSection : public ::testing::Test {
     screen_.onKeyWait([&](const console::VirtualConsole& seen) {
       pages_.push_back(seen.toString());
       cursorVisible_.push_back(seen.cursorVisible());
-      const bool prompt = testing::isClosingPrompt(seen);
+      const bool prompt = support::isClosingPrompt(seen);
       screen_.type(prompt ? answer : console::keys::kEnter);
     });
     screen_.showCursor(false);
     Channel channel(screen_, printer_, mode);
     entry::BirthRecord record;
     record.outputMode = mode;
-    return printClosingSection(record, tables_, *chart_, channel, testing::kNotice, printer_);
+    return printClosingSection(record, tables_, *chart_, channel, support::kNotice, printer_);
   }
 
-  ReferenceTables tables_ = testing::referenceTables();
+  ReferenceTables tables_ = support::referenceTables();
   std::unique_ptr<ChartState> chart_ = std::make_unique<ChartState>();
   console::VirtualConsole screen_;
   EndNotingPrinter printer_;
@@ -90,11 +90,11 @@ TEST_F(ClosingSection, CompletesThePrintedPages) {
     setAspects(n);
     printer_ = EndNotingPrinter();
     close(4, console::keys::character(U'n'));
-    const std::vector<std::string> lines = testing::printedLines(printer_.bytes);
+    const std::vector<std::string> lines = support::printedLines(printer_.bytes);
     const std::size_t expected = n > 16 ? 62U + 72U : 62U;
     ASSERT_EQ(lines.size(), expected);
     EXPECT_EQ(lines[expected - 16], std::string(63, '*'));
-    EXPECT_EQ(lines[expected - 15], testing::kNotice);
+    EXPECT_EQ(lines[expected - 15], support::kNotice);
     for (std::size_t i = expected - 14; i < expected; ++i) EXPECT_EQ(lines[i], "");
     EXPECT_EQ(chart_->aspectLineCount, n + 1);
     EXPECT_EQ(printer_.endedAt, std::vector<int>{static_cast<int>(expected)});
@@ -105,7 +105,7 @@ TEST_F(ClosingSection, PrintsTheCuspLinesWithTwoDigitHouseNumbers) {
   for (std::size_t i = 1; i <= 12; ++i)
     chart_->cusps.cuspText[i].assign(std::string(18, char('a' + i)));
   close(4, console::keys::character(U'n'));
-  const std::vector<std::string> lines = testing::printedLines(printer_.bytes);
+  const std::vector<std::string> lines = support::printedLines(printer_.bytes);
   const std::vector<std::string> expected = {"",
                                              "",
                                              "Cusps of the houses",
@@ -156,7 +156,7 @@ TEST_F(ClosingSection, AsksForAnotherHoroscopeAndReturnsTheKey) {
     std::string expected;
     for (std::size_t r = 0; r < 25; ++r) {
       std::string text = r < rows.size() ? rows[r] : "";
-      text.append(80 - testing::columnsOf(text), ' ');
+      text.append(80 - support::columnsOf(text), ' ');
       expected += text + "\n";
     }
     EXPECT_EQ(pages_[2], expected);

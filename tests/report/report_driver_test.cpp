@@ -40,7 +40,7 @@ TEST(HouseSystemName, NamesTheSystemAndItsPolarFallback) {
 
 // The rows of the planets table with every field in its columns.
 TEST(PlanetRow, ConcatenatesTheFieldsInTheirColumns) {
-  const ReferenceTables tables = testing::referenceTables();
+  const ReferenceTables tables = support::referenceTables();
   auto chart = std::make_unique<ChartState>();
   ephemeris::BodySlots& bodies = chart->bodies;
   bodies.longitudeText[ephemeris::kSun].assign("01.29 Sagittarius ");
@@ -74,9 +74,9 @@ TEST(PlanetRow, ConcatenatesTheFieldsInTheirColumns) {
 
 class RunReport : public ::testing::Test {
  protected:
-  void run(const testing::TypedBirth& typed) {
-    record_ = testing::recordOf(typed);
-    ephemeris::testing::CountingStream stream;
+  void run(const support::TypedBirth& typed) {
+    record_ = support::recordOf(typed);
+    support::CountingStream stream;
     computeChart(record_, tables_, stream, *chart_);
     screen_.onKeyWait([&](const console::VirtualConsole& seen) {
       pages_.push_back(seen.toString());
@@ -97,7 +97,7 @@ class RunReport : public ::testing::Test {
   }
 
   entry::BirthRecord record_;
-  ReferenceTables tables_ = testing::referenceTables();
+  ReferenceTables tables_ = support::referenceTables();
   std::unique_ptr<ChartState> chart_ = std::make_unique<ChartState>();
   console::VirtualConsole screen_;
   console::StringPrinter printer_;
@@ -123,7 +123,7 @@ TEST_F(RunReport, ScreenModePausesAfterInputOverviewAndPlanets) {
 TEST_F(RunReport, PrintModeFillsTheFirstPageWithoutWaiting) {
   run({"Ann", "1.1.1950", "", "", "", "", "", "", "", "p"});
   EXPECT_TRUE(pages_.empty());
-  const std::vector<std::string> lines = testing::printedLines(printer_.bytes());
+  const std::vector<std::string> lines = support::printedLines(printer_.bytes());
   ASSERT_EQ(lines.size(), 72U + 10U);
   EXPECT_EQ(lines[37], "planet        longitude            retro    latitude   house");
   EXPECT_EQ(lines[49], "");  // between Pluto and the lunar node

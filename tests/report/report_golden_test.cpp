@@ -22,9 +22,9 @@
 namespace velorin::report {
 namespace {
 
-using testing::Page;
-using testing::ReportRun;
-using testing::TypedBirth;
+using support::Page;
+using support::ReportRun;
+using support::TypedBirth;
 
 struct GoldenCase {
   const char* name;  // file stem under golden/
@@ -101,7 +101,7 @@ std::string renderPages(const char* mode, const std::vector<Page>& pages) {
 entry::BirthRecord recordWithOutput(const TypedBirth& typed, const char* output) {
   TypedBirth birth = typed;
   birth.output = output;
-  return testing::recordOf(birth);
+  return support::recordOf(birth);
 }
 
 class GoldenReport : public ::testing::TestWithParam<GoldenCase> {};
@@ -109,8 +109,8 @@ class GoldenReport : public ::testing::TestWithParam<GoldenCase> {};
 TEST_P(GoldenReport, MatchesTheExpectedScreensAndPrinterStream) {
   const GoldenCase& golden = GetParam();
   SCOPED_TRACE(golden.what);
-  const ReportRun screenRun = testing::runReportOf(recordWithOutput(golden.birth, "s"));
-  const ReportRun printRun = testing::runReportOf(recordWithOutput(golden.birth, "p"));
+  const ReportRun screenRun = support::runReportOf(recordWithOutput(golden.birth, "s"));
+  const ReportRun printRun = support::runReportOf(recordWithOutput(golden.birth, "p"));
   EXPECT_EQ(screenRun.chart->aspects.count, golden.aspectLines);
 
   EXPECT_TRUE(screenRun.printerBytes.empty());
@@ -128,8 +128,8 @@ TEST_P(GoldenReport, MatchesTheExpectedScreensAndPrinterStream) {
 TEST_P(GoldenReport, PrintedPagesFollowThePagePlan) {
   const GoldenCase& golden = GetParam();
   SCOPED_TRACE(golden.what);
-  const ReportRun run = testing::runReportOf(recordWithOutput(golden.birth, "p"));
-  const std::vector<std::string> lines = testing::printedLines(run.printerBytes);
+  const ReportRun run = support::runReportOf(recordWithOutput(golden.birth, "p"));
+  const std::vector<std::string> lines = support::printedLines(run.printerBytes);
   const int aspectLines = run.chart->aspects.count;
   const std::size_t pages = aspectLines > 16 ? 3 : 2;
   ASSERT_EQ(lines.size(), 72 * pages);
@@ -141,7 +141,7 @@ TEST_P(GoldenReport, PrintedPagesFollowThePagePlan) {
   }
   const std::size_t last = lines.size() - 72;
   EXPECT_EQ(lines[last + 56], std::string(63, '*'));
-  EXPECT_EQ(lines[last + 57], testing::kNotice);
+  EXPECT_EQ(lines[last + 57], support::kNotice);
   for (std::size_t i = last + 58; i < lines.size(); ++i)
     EXPECT_EQ(lines[i], "") << "line " << i + 1;
 }
@@ -151,9 +151,9 @@ TEST_P(GoldenReport, PrintedPagesFollowThePagePlan) {
 TEST_P(GoldenReport, PrinterStreamHoldsOnlyPrintableLines) {
   const GoldenCase& golden = GetParam();
   SCOPED_TRACE(golden.what);
-  const ReportRun run = testing::runReportOf(recordWithOutput(golden.birth, "p"));
-  for (const std::string& line : testing::printedLines(run.printerBytes)) {
-    EXPECT_LE(testing::columnsOf(line), 80U) << line;
+  const ReportRun run = support::runReportOf(recordWithOutput(golden.birth, "p"));
+  for (const std::string& line : support::printedLines(run.printerBytes)) {
+    EXPECT_LE(support::columnsOf(line), 80U) << line;
     EXPECT_EQ(line.find(console::kDoubleLine), std::string::npos) << line;
     for (char c : line) {
       const auto byte = static_cast<unsigned char>(c);
@@ -169,9 +169,9 @@ TEST_P(GoldenReport, KeysTypedAheadLeaveEveryPageIntact) {
   const GoldenCase& golden = GetParam();
   SCOPED_TRACE(golden.what);
   const entry::BirthRecord record = recordWithOutput(golden.birth, "s");
-  const ReportRun plain = testing::runReportOf(record);
+  const ReportRun plain = support::runReportOf(record);
   const ReportRun typedAhead =
-      testing::runReportOf(record, console::keys::character(U'n'),
+      support::runReportOf(record, console::keys::character(U'n'),
                            {console::keys::function(5), console::keys::kEscape, console::keys::kUp,
                             console::keys::character(U'x')});
   ASSERT_EQ(plain.pages.size(), typedAhead.pages.size());

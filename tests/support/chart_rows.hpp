@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "maths/angle_math.hpp"
+#include "timescale/time_scale.hpp"
+
 // The rows of the reference charts (tests/data/charts.csv): the birth data as
 // typed and the values of every computed quantity, by column name.
-namespace velorin::ephemeris::testing {
+namespace velorin::support {
 
 struct ChartRow {
   int line = 0;  // line in the file, for the trace
@@ -23,9 +26,27 @@ struct ChartRow {
   [[nodiscard]] double number(const std::string& column) const {
     return std::strtod(cells.at(column).c_str(), nullptr);
   }
+  // For SCOPED_TRACE: where the row is and its typed answers.
   [[nodiscard]] std::string trace() const {
     return "charts.csv line " + std::to_string(line) + ": " + text("date") + " " + text("time") +
-           " zone " + text("zone") + " dst " + text("dst");
+           " zone " + text("zone") + " dst " + text("dst") + " lon " + text("lon") + " lat " +
+           text("lat");
+  }
+
+  // The converted form answers: date, time, zone and daylight saving.
+  [[nodiscard]] timescale::TimeScale timeScale() const {
+    const std::string& date = text("date");
+    const timescale::BirthInstant birth{std::strtod(date.substr(0, 2).c_str(), nullptr),
+                                        std::strtod(date.substr(3, 2).c_str(), nullptr),
+                                        std::strtod(date.substr(6, 4).c_str(), nullptr),
+                                        maths::hhmmToHours(number("time")),
+                                        maths::hhmmToHours(number("zone")),
+                                        maths::hhmmToHours(number("dst"))};
+    return timescale::computeTimeScale(birth);
+  }
+  [[nodiscard]] double longitudeEast() const { return maths::hhmmToHours(number("lon")); }
+  [[nodiscard]] double latitudeNorth() const {
+    return maths::degToRad(maths::hhmmToHours(number("lat")));
   }
 };
 
@@ -60,9 +81,10 @@ inline std::vector<ChartRow> loadChartRows() {
   return rows;
 }
 
-// Difference of two longitudes in degrees, brought into [-180, 180).
+// The signed difference a - b of two longitudes, degrees in [-180, 180); kept
+// apart from the reductions of the code under test.
 inline double longitudeDifference(double a, double b) {
   return std::fmod(std::fmod(a - b, 360.0) + 540.0, 360.0) - 180.0;
 }
 
-}  // namespace velorin::ephemeris::testing
+}  // namespace velorin::support

@@ -8,7 +8,7 @@
 
 // The numeric reference data as plain literals, for tests of the ephemeris
 // that do not go through the program's data stream.
-namespace velorin::ephemeris::testing {
+namespace velorin::support {
 
 inline constexpr std::size_t kSunValueCount = 16;
 inline constexpr std::size_t kPlanetValueCount = 377;
@@ -99,7 +99,7 @@ inline constexpr std::array<double, kSunValueCount + kPlanetValueCount> kElement
 
 // A stream over kElementValues that counts every value it is asked for; a
 // read past the end is counted too and gives NaN, so it cannot go unseen.
-class CountingStream final : public RealStream {
+class CountingStream final : public ephemeris::RealStream {
  public:
   double nextReal() override {
     const std::size_t at = reads_++;
@@ -113,4 +113,4 @@ class CountingStream final : public RealStream {
   std::size_t reads_ = 0;
 };
 
-}  // namespace velorin::ephemeris::testing
+}  // namespace velorin::support

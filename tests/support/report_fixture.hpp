@@ -18,21 +18,19 @@
 #include "report/closing_section.hpp"
 #include "report/report_driver.hpp"
 #include "support/element_values.hpp"
+#include "support/sign_names.hpp"
 
 // Whole horoscope reports run in memory: the answers of the form as typed,
 // the tables of the reference data, a virtual console whose every key wait is
 // recorded and a printer that collects its bytes.
-namespace velorin::report::testing {
+namespace velorin::support {
 
 inline constexpr std::string_view kNotice = "Computed with Velorin from its built-in tables";
 
 // The text tables as the reference data holds them.
 inline chart::ReferenceTables referenceTables() {
   chart::ReferenceTables tables;
-  const std::string_view signs[] = {"Aries",       "Taurus",    "Gemini",   "Cancer",
-                                    "Leo",         "Virgo",     "Libra",    "Scorpio",
-                                    "Sagittarius", "Capricorn", "Aquarius", "Pisces"};
-  for (std::size_t i = 0; i < 12; ++i) tables.signs[i + 1].assign(signs[i]);
+  tables.signs = standardSigns();
   const std::string_view bodies[] = {"Sun       ", "Moon      ", "Lunar node", "Ascendant ",
                                      "Pars      ", "Mercury   ", "Venus     ", "Mars      ",
                                      "Jupiter   ", "Saturn    ", "Uranus    ", "Neptune   ",
@@ -154,13 +152,13 @@ inline ReportRun runReportOf(const entry::BirthRecord& record,
     }
   });
   const chart::ReferenceTables tables = referenceTables();
-  ephemeris::testing::CountingStream stream;
+  CountingStream stream;
   chart::computeChart(record, tables, stream, *run.chart);
   EXPECT_EQ(stream.reads(), 393U);
   channel::Channel channel(screen, printer, record.outputMode);
   screen.showCursor(false);  // hidden from the confirmation of the data on
-  runReport(record, tables, *run.chart, channel);
-  run.answer = printClosingSection(record, tables, *run.chart, channel, kNotice, printer);
+  report::runReport(record, tables, *run.chart, channel);
+  run.answer = report::printClosingSection(record, tables, *run.chart, channel, kNotice, printer);
   run.printerBytes = printer.bytes();
   run.printerReports = printer.reportCount();
   EXPECT_EQ(screen.pendingKeys(), 0U);
@@ -192,4 +190,4 @@ inline std::size_t columnsOf(std::string_view text) {
   return columns;
 }
 
-}  // namespace velorin::report::testing
+}  // namespace velorin::support

@@ -4,7 +4,7 @@
 
 #include "text/text.hpp"
 
-namespace velorin::ephemeris::testing {
+namespace velorin::support {
 
 // The sign names as the reference data holds them.
 inline text::SignTable standardSigns() {
@@ -16,4 +16,4 @@ inline text::SignTable standardSigns() {
   return signs;
 }
 
-}  // namespace velorin::ephemeris::testing
+}  // namespace velorin::support
