@@ -4,6 +4,8 @@
 #include "entry/birth_record.hpp"
 #include "ephemeris/body_slots.hpp"
 
+// The chart of one horoscope: every subsystem's computation, run in order into
+// one ChartState. Pure apart from the reference data stream; prints nothing.
 namespace velorin::chart {
 
 // Computes the whole chart of a confirmed record, in the order the report

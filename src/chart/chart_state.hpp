@@ -10,6 +10,7 @@
 #include "text/text.hpp"
 #include "timescale/time_scale.hpp"
 
+// The values one horoscope cycle computes and the report reads.
 namespace velorin::chart {
 
 // The three text tables of the reference data, read at the start of a cycle.
