@@ -12,14 +12,6 @@ namespace {
 constexpr int kPauseRow = 16;
 constexpr std::string_view kPausePrompt = "Press any key to continue";
 
-// The double rule: kReportWidth double horizontal lines.
-constexpr auto kDoubleRule = [] {
-  std::array<char, kReportWidth * console::kDoubleLine.size()> rule{};
-  for (std::size_t i = 0; i < rule.size(); ++i)
-    rule[i] = console::kDoubleLine[i % console::kDoubleLine.size()];
-  return rule;
-}();
-
 [[nodiscard]] bool isContinuation(unsigned char byte) noexcept { return (byte & 0xC0U) == 0x80U; }
 
 // Bytes of the UTF-8 character that starts with this byte; 0 for a byte that
@@ -65,7 +57,7 @@ constexpr auto kDoubleRule = [] {
 // text already fits the line.
 template <typename Use>
 void withFitted(std::string_view text, Use&& use) {
-  if (text.size() <= static_cast<std::size_t>(kLineColumns) && isPrintableAscii(text)) {
+  if (text.size() <= static_cast<std::size_t>(console::kColumns) && isPrintableAscii(text)) {
     use(text);
     return;
   }
@@ -176,7 +168,7 @@ void Channel::screenLine(std::string_view text) {
   withFitted(text, [this](std::string_view shown) { console_.writeLine(shown); });
 }
 
-void Channel::emitDoubleRule() { console_.writeLine({kDoubleRule.data(), kDoubleRule.size()}); }
+void Channel::emitDoubleRule() { console_.writeLine(console::kDoubleRule); }
 
 void Channel::screenText(std::string_view text) {
   withFitted(text, [this](std::string_view shown) { console_.write(shown); });

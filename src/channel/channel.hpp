@@ -16,22 +16,11 @@ namespace velorin::channel {
 // typed character takes four bytes of UTF-8.
 using ReportLine = text::FixedString<256>;
 
-// Output mode 4 sends the report to the printer too; every other value is
-// screen mode.
-inline constexpr int kPrintMode = 4;
-
-// Width of the report's own lines: the asterisk rows, the double rule and
-// the planets rows.
-inline constexpr int kReportWidth = 63;
-
 // The printed report's rule: where the screen shows the double rule, the
 // printer gets a row of asterisks.
 inline constexpr std::string_view kAsteriskRow =
     "***************************************************************";
-static_assert(kAsteriskRow.size() == kReportWidth);
-
-// No line is longer than the screen and the printer are wide, in characters.
-inline constexpr int kLineColumns = 80;
+static_assert(kAsteriskRow.size() == console::kReportWidth);
 
 class Channel {
  public:
@@ -40,7 +29,7 @@ class Channel {
   Channel(const Channel&) = delete;
   Channel& operator=(const Channel&) = delete;
 
-  [[nodiscard]] bool printMode() const noexcept { return outputMode_ == kPrintMode; }
+  [[nodiscard]] bool printMode() const noexcept { return outputMode_ == console::kPrintMode; }
 
   // The shared ReportLine: set it, then call an operation. Only emitTitle
   // changes it.
@@ -90,9 +79,10 @@ class Channel {
 };
 
 // The text as it may reach the screen or the printer: at most `columns`
-// characters (a UTF-8 character is never split), control characters shown as
-// blanks, a byte that is no UTF-8 shown as "?", and a character cut off at the
-// end of the text dropped.
-[[nodiscard]] ReportLine fitToColumns(std::string_view text, int columns = kLineColumns) noexcept;
+// characters (by default the width of the screen and the printer; a UTF-8
+// character is never split), control characters shown as blanks, a byte that is no UTF-8 shown as
+// "?", and a character cut off at the end of the text dropped.
+[[nodiscard]] ReportLine fitToColumns(std::string_view text,
+                                      int columns = console::kColumns) noexcept;
 
 }  // namespace velorin::channel

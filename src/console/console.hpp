@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -18,7 +20,20 @@ inline constexpr int kMaxAnswerLength = 49;
 
 // The double horizontal line of the PC character set (code 205), as the UTF-8
 // text the report writes; a console without it draws its own line instead.
-inline constexpr std::string_view kDoubleLine = "\u2550";
+inline constexpr char32_t kDoubleLineCode = U'\u2550';
+inline constexpr std::string_view kDoubleLine = "\u2550";  // kDoubleLineCode in UTF-8
+
+// Width of the program's own lines: the form's title row, rules and long
+// hints, the report's asterisk rows, double rule and planets rows.
+inline constexpr int kReportWidth = 63;
+
+// The double rule of the form and the report: kReportWidth double lines.
+inline constexpr auto kDoubleRuleBytes = [] {
+  std::array<char, static_cast<std::size_t>(kReportWidth) * kDoubleLine.size()> rule{};
+  for (std::size_t i = 0; i < rule.size(); ++i) rule[i] = kDoubleLine[i % kDoubleLine.size()];
+  return rule;
+}();
+inline constexpr std::string_view kDoubleRule{kDoubleRuleBytes.data(), kDoubleRuleBytes.size()};
 
 // The text console of 80 columns by 25 rows; rows and columns count from 1.
 // Texts are UTF-8; every character takes one column.

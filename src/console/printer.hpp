@@ -6,6 +6,11 @@
 
 namespace velorin::console {
 
+// The output modes of a horoscope: kPrintMode sends the report to the printer
+// too; every other value, kScreenMode among them, shows it on the screen only.
+inline constexpr int kScreenMode = 3;
+inline constexpr int kPrintMode = 4;
+
 // The line printer: every line goes out as its characters followed by carriage
 // return and line feed, and nothing else is ever sent.
 class Printer {

@@ -276,7 +276,7 @@ void TerminalConsole::drawRow(int row) {
     chtype glyph = '?';  // a character this locale cannot show
     if (c < 0x80) {
       glyph = static_cast<chtype>(c);
-    } else if (c == 0x2550) {  // kDoubleLine
+    } else if (c == kDoubleLineCode) {
       glyph = static_cast<chtype>(doubleLineGlyph_);
     }
     mvaddch(row - 1, column - 1, glyph);

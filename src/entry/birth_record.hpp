@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/printer.hpp"
 #include "timescale/time_scale.hpp"
 
 namespace velorin::entry {
@@ -10,8 +11,8 @@ inline constexpr int kPlacidus = 1;
 inline constexpr int kKoch = 2;
 inline constexpr int kEqualHouses = 3;
 
-inline constexpr int kScreenMode = 3;
-inline constexpr int kPrintMode = 4;
+using console::kPrintMode;
+using console::kScreenMode;
 
 // The answers of the entry form: the texts as later echoed in the report and
 // the numbers converted from them.

@@ -8,7 +8,7 @@
 namespace velorin::entry {
 namespace {
 
-constexpr std::size_t kFormWidth = 63;  // title row, rules and the long hints
+constexpr auto kFormWidth = static_cast<std::size_t>(console::kReportWidth);
 constexpr std::size_t kLabelWidth = 23;
 constexpr int kRuleRow = 17;
 constexpr int kHintRow = 18;
@@ -92,12 +92,6 @@ std::string titleRow(std::string_view dedication) {
   return row;
 }
 
-std::string doubleRule() {
-  std::string rule;
-  for (std::size_t i = 0; i < kFormWidth; ++i) rule.append(console::kDoubleLine);
-  return rule;
-}
-
 void showHint(console::Console& console, const FormField& field) {
   console.moveCursor(kHintRow, 1);
   console.writeLine(field.hint);
@@ -140,8 +134,7 @@ void drawForm(console::Console& console, std::string_view dedication) {
   console.clearScreen();
   console.disableFunctionKeyLabels();
   console.writeLine(titleRow(dedication));
-  const std::string rule = doubleRule();
-  console.writeLine(rule);
+  console.writeLine(console::kDoubleRule);
   for (const FormField& field : kFields) {
     std::string label(field.label);
     label.resize(kLabelWidth, ' ');
@@ -150,7 +143,7 @@ void drawForm(console::Console& console, std::string_view dedication) {
     console.write(label);
   }
   console.moveCursor(kRuleRow, 1);
-  console.writeLine(rule);
+  console.writeLine(console::kDoubleRule);
 }
 
 EntryOutcome enterBirthData(console::Console& console, std::string_view dedication,
