@@ -31,7 +31,8 @@ constexpr std::string_view kMidheavenName = "Midheaven ";
 // Screen mode pauses before the line that brings aspectLineCount to one of
 // these; print mode breaks the printer page at kPageBreakLineCount.
 static constexpr std::array<int, 4> kScreenPauseCounts = {12, 26, 40, 54};
-constexpr int kPageFillLines = 20;
+constexpr int kPageFillLines =
+    channel::kPrinterPageLines - channel::kPageTwoHeadLines - channel::kPageTwoAspectLines;
 constexpr std::string_view kContinuedTitle = "Aspects (continued)";
 
 [[nodiscard]] double rowNumber(std::string_view row, std::size_t from, std::size_t count) noexcept {

@@ -26,8 +26,8 @@ inline constexpr int kSearchedAspectRows = 9;
 inline constexpr int kAspectEntryCount = 14;
 
 // In print mode the listing breaks the printer page before the line that
-// brings aspectLineCount to this value, the 17th.
-inline constexpr int kPageBreakLineCount = 18;
+// brings aspectLineCount to this value, the first that page 2 has no room for.
+inline constexpr int kPageBreakLineCount = 1 + channel::kPageTwoAspectLines + 1;
 
 // The pairs i < j of the aspect list.
 inline constexpr int kAspectPairCount = kAspectEntryCount * (kAspectEntryCount - 1) / 2;

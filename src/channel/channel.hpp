@@ -22,6 +22,22 @@ inline constexpr std::string_view kAsteriskRow =
     "***************************************************************";
 static_assert(kAsteriskRow.size() == console::kReportWidth);
 
+// The page plan of the printed report: every page holds kPrinterPageLines
+// lines, and empty printer lines fill each page up to its end.
+inline constexpr int kPrinterPageLines = 72;
+// Page 1: the header, the input, the overview and the planets.
+inline constexpr int kPageOneLines = 52;
+// Page 2 before the first aspect line: elements and crosses, the cusps and
+// the aspects heading.
+inline constexpr int kPageTwoHeadLines = 36;
+// Aspect lines page 2 holds; a longer listing goes on on page 3.
+inline constexpr int kPageTwoAspectLines = 16;
+// Page 3 before its first aspect line: the continued title and the header.
+inline constexpr int kPageThreeHeadLines = 6;
+// The footer that ends the last page: the asterisk row, the notice and
+// empty lines.
+inline constexpr int kFooterLines = 16;
+
 class Channel {
  public:
   Channel(console::Console& console, console::Printer& printer, int outputMode) noexcept

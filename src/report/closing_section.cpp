@@ -17,11 +17,14 @@ namespace {
 
 constexpr std::string_view kClosingPrompt = "Another horoscope (y/n)? ";
 
-// Printer lines of the second page that come before the first aspect line
-// without a page break: elements and crosses, cusps, aspects heading.
-constexpr int kSecondPageFill = 20;
-constexpr int kThirdPageFill = 67;
-constexpr int kClosingBlankLines = 14;
+// The empty lines that bring the footer to the end of page 2 or 3: the page
+// less its head, its aspect lines and the footer.
+constexpr int kSecondPageFill =
+    channel::kPrinterPageLines - channel::kPageTwoHeadLines - channel::kFooterLines;
+constexpr int kThirdPageFill = channel::kPrinterPageLines - channel::kPageThreeHeadLines -
+                               channel::kFooterLines + channel::kPageTwoAspectLines;
+// The footer after its asterisk row and notice.
+constexpr int kClosingBlankLines = channel::kFooterLines - 2;
 
 void sectionEnd(Channel& channel) {
   channel.endSection();
@@ -47,7 +50,7 @@ void printCusps(const ChartState& chart, Channel& channel) {
 int footerFillLines(int aspectLineCount) noexcept {
   const int fill = aspectLineCount < analysis::kPageBreakLineCount
                        ? kSecondPageFill - (aspectLineCount - 1)
-                       : kThirdPageFill - aspectLineCount;
+                       : kThirdPageFill - (aspectLineCount - 1);
   return fill > 0 ? fill : 0;
 }
 

@@ -37,7 +37,7 @@ static constexpr std::array<int, 10> kPlanetRows = {kSun,     kMoon,   kMercury,
                                                     kJupiter, kSaturn, kUranus,  kNeptune, kPluto};
 
 // Empty printer lines that fill printer page 1 after the Planets section.
-constexpr int kPageOneFill = 20;
+constexpr int kPageOneFill = channel::kPrinterPageLines - channel::kPageOneLines;
 
 // Value column of the label lines: every value starts in column 31.
 constexpr std::size_t kValueColumn = 31;
