@@ -12,10 +12,7 @@
 // within the orb of an aspect angle, and their listing with its own paging.
 namespace velorin::analysis {
 
-// The aspect rows of the reference data, positions 1 to 10 (0 unused), 16
-// characters each: the name in characters 1 to 12, the orb in whole degrees in
-// character 13, the exact angle in whole degrees in characters 14 to 16.
-using AspectTable = std::array<text::FixedString<16>, 11>;
+using text::AspectTable;
 
 // Rows 1 to 9, conjunction to semisextile, take part in the search; row 10
 // (quintile) stays loaded and unused.

@@ -13,16 +13,14 @@
 namespace velorin::control {
 
 // Items of the stream: 35 texts, then 393 decimal numbers.
-inline constexpr std::size_t kSignCount = 12;
-inline constexpr std::size_t kBodyCount = 13;
-inline constexpr std::size_t kAspectCount = 10;
+using text::kAspectCount;
+using text::kBodyCount;
+using text::kSignCount;
 inline constexpr std::size_t kTextItemCount = kSignCount + kBodyCount + kAspectCount;
 inline constexpr std::size_t kRealItemCount = 393;
 inline constexpr std::size_t kItemCount = kTextItemCount + kRealItemCount;
 
-// The aspect rows, positions 1 to 10: name (12 characters), orb (1 digit),
-// exact angle (3 digits).
-using AspectTable = std::array<text::FixedString<16>, kAspectCount + 1>;
+using text::AspectTable;
 
 // One read position over the items. Each cycle consumes exactly the stored
 // sequence and rewinds before the next: the signs at program start, the bodies

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "text/fixed_string.hpp"
@@ -15,11 +16,19 @@ using AngleShortText = FixedString<6>;  // "-" or blank, dd, ".", mm
 using TimeText = FixedString<5>;        // hh.mm
 using TwoDigits = FixedString<2>;
 
-// The twelve sign names as read from the reference data, positions 1 to 12
-// (position 0 unused).
-using SignTable = std::array<FixedString<16>, 13>;
-// The thirteen body names, each exactly 10 characters, positions 1 to 13.
-using BodyTable = std::array<FixedString<10>, 14>;
+// The text tables of the reference data, each from position 1 (position 0
+// unused).
+inline constexpr std::size_t kSignCount = 12;
+inline constexpr std::size_t kBodyCount = 13;
+inline constexpr std::size_t kAspectCount = 10;
+// The sign names, positions 1 to 12.
+using SignTable = std::array<FixedString<16>, kSignCount + 1>;
+// The body names, each exactly 10 characters, positions 1 to 13.
+using BodyTable = std::array<FixedString<10>, kBodyCount + 1>;
+// The aspect rows, positions 1 to 10, 16 characters each: the name in
+// characters 1 to 12, the orb in whole degrees in character 13, the exact
+// angle in whole degrees in characters 14 to 16.
+using AspectTable = std::array<FixedString<16>, kAspectCount + 1>;
 
 // Leading blank or "-", no leading zero, trailing zeros dropped; rounded half
 // up to 16 significant digits (single precision: then to 7); exponent form
