@@ -47,9 +47,8 @@ void computeChart(const entry::BirthRecord& record, const ReferenceTables& table
   bodies.longitude[ephemeris::kAscendant] = chart.angles.ascendant;
 
   // Clock times of the overview, each shown from 00.00 to 23.59.
-  chart.siderealTimeText =
-      clockTimeText(shownSiderealTime(chart.angles.siderealTime, record.latitudeNorth) * 180.0 /
-                    (maths::kPi * 15.0));
+  chart.siderealTimeText = clockTimeText(
+      maths::radToHours(shownSiderealTime(chart.angles.siderealTime, record.latitudeNorth)));
   chart.greenwichTimeText = clockTimeText(chart.time.universalTime);
   chart.localTimeText = clockTimeText(record.longitudeEast / 15.0 + chart.time.universalTime);
 

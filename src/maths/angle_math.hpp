@@ -18,6 +18,9 @@ inline constexpr double kPi = 3.1415926536;
 // Radians to degrees: 180 * x / pi.
 [[nodiscard]] inline double radToDeg(double x) noexcept { return 180.0 * x / kPi; }
 
+// Radians to hours, 15 degrees to the hour: x * 180 / (pi * 15).
+[[nodiscard]] inline double radToHours(double x) noexcept { return x * 180.0 / (kPi * 15.0); }
+
 // hh.mm (or dd.mm) to decimal hours (degrees): the two decimals after the point
 // are minutes; the sign is taken off before and put back after.
 [[nodiscard]] inline double hhmmToHours(double x) noexcept {

@@ -319,9 +319,7 @@ TimeText hoursToText(double hours) noexcept {
   return text;
 }
 
-TimeText radToHoursText(double radians) noexcept {
-  return hoursToText(radians * 180.0 / (maths::kPi * 15.0));
-}
+TimeText radToHoursText(double radians) noexcept { return hoursToText(maths::radToHours(radians)); }
 
 TimeText clockTimeText(double hours) noexcept {
   const TimeText text = hoursToText(maths::reduceModulo(hours, 24.0));

@@ -57,7 +57,7 @@ struct AngleTexts {
 // for 0 <= hours < 100.
 [[nodiscard]] TimeText hoursToText(double hours) noexcept;
 
-// An angle in radians as hours (angle * 180 / (pi * 15)), then hoursToText.
+// An angle in radians as hours (maths::radToHours), then hoursToText.
 [[nodiscard]] TimeText radToHoursText(double radians) noexcept;
 
 // A time of day: brought into 0 to 24 hours first; a time whose minutes carry

@@ -16,6 +16,12 @@ TEST(AngleMath, ConversionsUseTheSystemsPi) {
   EXPECT_NE(degToRad(180.0), kTrueHalfTurn);
 }
 
+TEST(AngleMath, RadToHoursTakesFifteenDegreesToTheHour) {
+  EXPECT_DOUBLE_EQ(radToHours(kPi), 12.0);
+  EXPECT_DOUBLE_EQ(radToHours(degToRad(97.5)), 6.5);
+  EXPECT_DOUBLE_EQ(radToHours(-kPi / 2), -6.0);
+}
+
 TEST(AngleMath, HhmmToHoursReadsMinutes) {
   const struct {
     double hhmm;
