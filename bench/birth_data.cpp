@@ -1,9 +1,6 @@
 #include "birth_data.hpp"
 
-#include <cstdlib>
-#include <string>
-
-#include "maths/angle_math.hpp"
+#include "entry/answers.hpp"
 
 namespace velorin::bench {
 
@@ -47,39 +44,26 @@ static constexpr BirthAnswers kAnswers[] = {
 };
 // clang-format on
 
-[[nodiscard]] double hhmm(const char* text) {
-  return maths::hhmmToHours(std::strtod(text, nullptr));
-}
-
 }  // namespace
 
 std::span<const BirthAnswers> birthAnswers() noexcept { return kAnswers; }
 
 entry::BirthRecord makeRecord(const BirthAnswers& answers, int houseSystem, int outputMode) {
-  entry::BirthRecord record;
-  record.nameText = "Benchmark";
-  record.dateText = answers.date;
-  record.timeText = answers.time;
-  record.timeZoneText = answers.zone;
-  const double daylightSaving = hhmm(answers.daylightSaving);
-  record.daylightSavingText =
-      daylightSaving == 0.0 ? std::string("-") : std::string(answers.daylightSaving);
-  record.placeText = "Somewhere";
-  record.longitudeEastText = answers.longitudeEast;
-  record.latitudeNorthText = answers.latitudeNorth;
-
-  const std::string date = answers.date;
-  record.day = std::strtod(date.substr(0, 2).c_str(), nullptr);
-  record.month = std::strtod(date.substr(3, 2).c_str(), nullptr);
-  record.year = std::strtod(date.substr(6).c_str(), nullptr);
-  record.localTimeHours = hhmm(answers.time);
-  record.timeZoneHours = hhmm(answers.zone);
-  record.daylightSavingHours = daylightSaving;
-  record.longitudeEast = hhmm(answers.longitudeEast);
-  record.latitudeNorth = maths::degToRad(hhmm(answers.latitudeNorth));
-  record.houseSystem = houseSystem;
-  record.outputMode = outputMode;
-  return record;
+  const char* system = houseSystem == entry::kPlacidus ? "p"
+                       : houseSystem == entry::kKoch   ? "k"
+                                                       : "e";
+  const char* output = outputMode == entry::kPrintMode ? "p" : "s";
+  const entry::TypedAnswers typed{"Benchmark",
+                                  answers.date,
+                                  answers.time,
+                                  answers.zone,
+                                  answers.daylightSaving,
+                                  "Somewhere",
+                                  answers.longitudeEast,
+                                  answers.latitudeNorth,
+                                  system,
+                                  output};
+  return entry::recordOf(typed).value();
 }
 
 void typeAnswers(console::VirtualConsole& console, const BirthAnswers& answers) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "entry/answers.hpp"
 #include "entry/fields.hpp"
 
 namespace velorin::entry {
@@ -153,46 +154,26 @@ EntryOutcome enterBirthData(console::Console& console, std::string_view dedicati
   drawForm(console, dedication);
   std::string answer;
 
-  const auto name = askField(console, kFields[kName], parseName, answer);
-  record.nameText = std::string(name.value);
-
-  const auto date = askField(console, kFields[kDate], parseDate, answer);
-  record.dateText = answer;
-  record.day = date.value.day;
-  record.month = date.value.month;
-  record.year = date.value.year;
-
-  const auto time = askField(console, kFields[kTime], parseTime, answer);
-  record.timeText = std::string(recordedText(answer, time.echo));
-  record.localTimeHours = time.value;
-
-  const auto zone = askField(console, kFields[kTimeZone], parseTimeZone, answer);
-  record.timeZoneText = std::string(recordedText(answer, zone.echo));
-  record.timeZoneHours = zone.value;
-
-  const auto saving = askField(console, kFields[kDaylightSaving], parseDaylightSaving, answer);
-  record.daylightSavingText = std::string(recordedText(answer, saving.echo));
-  record.daylightSavingHours = saving.value;
-
-  const auto place = askField(console, kFields[kPlace], parsePlace, answer);
-  record.placeText = std::string(place.value);
-
+  // Each accepted answer goes into the record at once.
+  const auto ask = [&](FieldIndex index, auto parse, Answer field) {
+    askField(console, kFields[index], parse, answer);
+    recordAnswer(field, answer, record);
+  };
+  ask(kName, parseName, Answer::name);
+  ask(kDate, parseDate, Answer::date);
+  ask(kTime, parseTime, Answer::time);
+  ask(kTimeZone, parseTimeZone, Answer::zone);
+  ask(kDaylightSaving, parseDaylightSaving, Answer::daylightSaving);
+  ask(kPlace, parsePlace, Answer::place);
   const std::string_view placeText = record.placeText;
-  const auto longitude = askField(
-      console, kFields[kLongitude],
-      [placeText](std::string_view typed) { return parseLongitude(typed, placeText); }, answer);
-  record.longitudeEastText = std::string(recordedText(answer, longitude.echo));
-  record.longitudeEast = longitude.value;
-
-  const auto latitude = askField(
-      console, kFields[kLatitude],
-      [placeText](std::string_view typed) { return parseLatitude(typed, placeText); }, answer);
-  record.latitudeNorthText = std::string(recordedText(answer, latitude.echo));
-  record.latitudeNorth = latitude.value;
-
-  record.houseSystem = askField(console, kFields[kHouseSystem], parseHouseSystem, answer).value;
-
-  record.outputMode = askField(console, kFields[kOutputMode], parseOutputMode, answer).value;
+  ask(
+      kLongitude, [placeText](std::string_view t) { return parseLongitude(t, placeText); },
+      Answer::longitude);
+  ask(
+      kLatitude, [placeText](std::string_view t) { return parseLatitude(t, placeText); },
+      Answer::latitude);
+  ask(kHouseSystem, parseHouseSystem, Answer::houseSystem);
+  ask(kOutputMode, parseOutputMode, Answer::output);
   answerText = answer;
 
   const FormField& dataCorrect = kFields[kDataCorrect];

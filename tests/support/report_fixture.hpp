@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,8 +14,8 @@
 #include "console/key.hpp"
 #include "console/printer.hpp"
 #include "console/virtual_console.hpp"
+#include "entry/answers.hpp"
 #include "entry/birth_record.hpp"
-#include "entry/fields.hpp"
 #include "report/closing_section.hpp"
 #include "report/report_driver.hpp"
 #include "support/element_values.hpp"
@@ -44,61 +45,16 @@ inline chart::ReferenceTables referenceTables() {
   return tables;
 }
 
-// The eleven answers of the form as typed (house system and output as their
-// letters).
-struct TypedBirth {
-  std::string name;
-  std::string date;
-  std::string time;
-  std::string zone;
-  std::string daylightSaving;
-  std::string place;
-  std::string longitude;
-  std::string latitude;
-  std::string houseSystem;  // "p", "k" or "e"
-  std::string output;       // "s" or "p"
-};
+// The first ten answers of the form as typed (house system and output as
+// their letters).
+using TypedBirth = entry::TypedAnswers;
 
 // The record the form makes of the answers; every answer must be accepted.
 inline entry::BirthRecord recordOf(const TypedBirth& typed) {
-  entry::BirthRecord record;
-  const auto name = entry::parseName(typed.name);
-  record.nameText = std::string(name.value);
-  const auto date = entry::parseDate(typed.date);
-  EXPECT_TRUE(date.accepted) << typed.date;
-  record.dateText = typed.date;
-  record.day = date.value.day;
-  record.month = date.value.month;
-  record.year = date.value.year;
-  const auto time = entry::parseTime(typed.time);
-  EXPECT_TRUE(time.accepted) << typed.time;
-  record.timeText = std::string(entry::recordedText(typed.time, time.echo));
-  record.localTimeHours = time.value;
-  const auto zone = entry::parseTimeZone(typed.zone);
-  EXPECT_TRUE(zone.accepted) << typed.zone;
-  record.timeZoneText = std::string(entry::recordedText(typed.zone, zone.echo));
-  record.timeZoneHours = zone.value;
-  const auto saving = entry::parseDaylightSaving(typed.daylightSaving);
-  EXPECT_TRUE(saving.accepted) << typed.daylightSaving;
-  record.daylightSavingText = std::string(entry::recordedText(typed.daylightSaving, saving.echo));
-  record.daylightSavingHours = saving.value;
-  const auto place = entry::parsePlace(typed.place);
-  record.placeText = std::string(place.value);
-  const auto longitude = entry::parseLongitude(typed.longitude, record.placeText);
-  EXPECT_TRUE(longitude.accepted) << typed.longitude;
-  record.longitudeEastText = std::string(entry::recordedText(typed.longitude, longitude.echo));
-  record.longitudeEast = longitude.value;
-  const auto latitude = entry::parseLatitude(typed.latitude, record.placeText);
-  EXPECT_TRUE(latitude.accepted) << typed.latitude;
-  record.latitudeNorthText = std::string(entry::recordedText(typed.latitude, latitude.echo));
-  record.latitudeNorth = latitude.value;
-  const auto system = entry::parseHouseSystem(typed.houseSystem);
-  EXPECT_TRUE(system.accepted) << typed.houseSystem;
-  record.houseSystem = system.value;
-  const auto output = entry::parseOutputMode(typed.output);
-  EXPECT_TRUE(output.accepted) << typed.output;
-  record.outputMode = output.value;
-  return record;
+  const std::optional<entry::BirthRecord> record = entry::recordOf(typed);
+  EXPECT_TRUE(record.has_value()) << typed.date << " " << typed.time << " " << typed.zone << " "
+                                  << typed.longitude << " " << typed.latitude;
+  return record.value_or(entry::BirthRecord{});
 }
 
 // What the user saw when the program waited for a key.
