@@ -42,8 +42,11 @@ void computeChart(const entry::BirthRecord& record, const ReferenceTables& table
   chart.time = timescale::computeTimeScale(entry::birthInstant(record));
 
   chart.angles = houses::computeAngles(chart.time, record.longitudeEast, record.latitudeNorth);
-  chart.cusps = houses::computeCusps(houseSystemOf(record.houseSystem), chart.angles,
-                                     chart.time.obliquity, record.latitudeNorth, signs);
+  const houses::ComputedCusps cusps =
+      houses::computeCusps(houseSystemOf(record.houseSystem), chart.angles, chart.time.obliquity,
+                           record.latitudeNorth, signs);
+  chart.cusps = cusps.cusps;
+  chart.angles.ascendant = cusps.ascendant;  // the eastern one where the cusps fell back
   bodies.longitude[ephemeris::kAscendant] = chart.angles.ascendant;
 
   // Clock times of the overview, each shown from 00.00 to 23.59.

@@ -12,8 +12,8 @@ namespace velorin::houses {
 // zenith's ecliptic longitude plus 90 degrees.
 // Reads time.centuries, time.universalTime (hours, not reduced) and
 // time.obliquity (radians); longitudeEast in degrees east, latitudeNorth in
-// radians north. The caller sets longitude[4] to the result's ascendant (after
-// computeCusps, which may move it at polar latitudes).
+// radians north. At polar latitudes computeCusps may give the chart another
+// Ascendant.
 [[nodiscard]] Angles computeAngles(const timescale::TimeScale& time, double longitudeEast,
                                    double latitudeNorth) noexcept;
 

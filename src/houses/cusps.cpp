@@ -228,12 +228,12 @@ Cusps porphyryCusps(double midheaven, double ascendant, const text::SignTable& s
   return cusps;
 }
 
-Cusps computeCusps(HouseSystem system, Angles& angles, double obliquity, double latitudeNorth,
-                   const text::SignTable& signs) noexcept {
+ComputedCusps computeCusps(HouseSystem system, const Angles& angles, double obliquity,
+                           double latitudeNorth, const text::SignTable& signs) noexcept {
   std::optional<Cusps> quadrant;
   switch (system) {
     case HouseSystem::equal:
-      return equalCusps(angles.ascendant, signs);
+      return {equalCusps(angles.ascendant, signs), angles.ascendant};
     case HouseSystem::koch:
       quadrant = kochCusps(angles, obliquity, latitudeNorth, signs);
       break;
@@ -241,9 +241,9 @@ Cusps computeCusps(HouseSystem system, Angles& angles, double obliquity, double 
       quadrant = placidusCusps(angles, obliquity, latitudeNorth, signs);
       break;
   }
-  if (quadrant && allWithinOneTurn(*quadrant)) return *quadrant;
-  angles.ascendant = easternAscendant(angles.midheaven, angles.ascendant);
-  return porphyryCusps(angles.midheaven, angles.ascendant, signs);
+  if (quadrant && allWithinOneTurn(*quadrant)) return {*quadrant, angles.ascendant};
+  const double ascendant = easternAscendant(angles.midheaven, angles.ascendant);
+  return {porphyryCusps(angles.midheaven, ascendant, signs), ascendant};
 }
 
 }  // namespace velorin::houses

@@ -13,13 +13,16 @@ namespace velorin::houses {
 // the latitude north. Placidus and Koch have no value where an ecliptic point
 // never rises or sets (beyond about 66 deg 33 min): when the Placidus
 // arccosine or the Koch arcsine meets an argument outside [-1, 1], the cusps
-// are Porphyry cusps and porphyryFallback is set. The fallback takes the
-// eastern intersection of ecliptic and horizon as the Ascendant and writes it
-// back to angles.ascendant, so the caller sets longitude[4] from
-// angles.ascendant AFTER this call. Equal houses never fall back.
-// Sets cusp[1..12], cusp[13] = cusp[1] and cuspText[1..12].
-[[nodiscard]] Cusps computeCusps(HouseSystem system, Angles& angles, double obliquity,
-                                 double latitudeNorth, const text::SignTable& signs) noexcept;
+// are Porphyry cusps and porphyryFallback is set. The fallback rests on the
+// eastern intersection of ecliptic and horizon, which becomes the chart's
+// Ascendant. Equal houses never fall back.
+struct ComputedCusps {
+  Cusps cusps;          // cusp[1..12], cusp[13] = cusp[1] and cuspText[1..12]
+  double ascendant{0};  // degrees: angles.ascendant, or the eastern one of the fallback
+};
+[[nodiscard]] ComputedCusps computeCusps(HouseSystem system, const Angles& angles, double obliquity,
+                                         double latitudeNorth,
+                                         const text::SignTable& signs) noexcept;
 
 // Twelve 30-degree houses from the Ascendant (degrees); cusp 10 is the
 // Ascendant plus 270, not the meridian.

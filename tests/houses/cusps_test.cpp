@@ -29,7 +29,10 @@ class CuspsTest : public ::testing::Test {
  protected:
   Cusps cuspsAt(HouseSystem system, double siderealDegrees, double latitudeDegrees) {
     angles_ = anglesAt(siderealDegrees, latitudeDegrees);
-    return computeCusps(system, angles_, kEpsilon, degToRad(latitudeDegrees), signs_);
+    const ComputedCusps computed =
+        computeCusps(system, angles_, kEpsilon, degToRad(latitudeDegrees), signs_);
+    angles_.ascendant = computed.ascendant;
+    return computed.cusps;
   }
 
   // Twelve values in [0, 360) that go once around the circle in house order.
@@ -66,12 +69,13 @@ TEST_F(CuspsTest, ReproduceReferenceCharts) {
   for (const support::ChartRow& row : rows) {
     for (const auto& s : kSystems) {
       SCOPED_TRACE(row.trace() + " " + s.column);
-      Angles angles = computeAngles(row.timeScale(), row.longitudeEast(), row.latitudeNorth());
-      const Angles before = angles;
-      const Cusps c =
+      const Angles angles =
+          computeAngles(row.timeScale(), row.longitudeEast(), row.latitudeNorth());
+      const ComputedCusps computed =
           computeCusps(s.system, angles, row.timeScale().obliquity, row.latitudeNorth(), signs_);
+      const Cusps& c = computed.cusps;
       EXPECT_FALSE(c.porphyryFallback);
-      EXPECT_EQ(angles.ascendant, before.ascendant);
+      EXPECT_EQ(computed.ascendant, angles.ascendant);
       for (int i = 1; i <= 12; ++i) {
         const double expected = row.number(s.column + std::to_string(i));
         EXPECT_NEAR(longitudeDifference(c.cusp[static_cast<std::size_t>(i)], expected), 0.0, 1e-9)
@@ -89,9 +93,8 @@ TEST_F(CuspsTest, CuspTextsOfAReferenceChart) {
       "06.55 Taurus      ", "06.19 Gemini      ", "05.03 Cancer      ", "04.29 Leo         ",
       "05.31 Virgo       ", "07.06 Libra       ", "06.55 Scorpio     ", "06.19 Sagittarius ",
       "05.03 Capricorn   ", "04.29 Aquarius    ", "05.31 Pisces      ", "07.06 Aries       "};
-  Angles copy = angles;
   const Cusps c =
-      computeCusps(HouseSystem::placidus, copy, 0.4089030641221113, degToRad(-9.0), signs_);
+      computeCusps(HouseSystem::placidus, angles, 0.4089030641221113, degToRad(-9.0), signs_).cusps;
   for (std::size_t i = 1; i <= 12; ++i) {
     SCOPED_TRACE(testing::Message() << "cusp " << i);
     EXPECT_EQ(c.cuspText[i].view(), kPlacidus[i - 1]);

@@ -129,10 +129,10 @@ TEST(Placement, KochCuspsOutOfOrder) {
   int outOfOrder = 0;
   for (const double latitude : {66.9, -66.9}) {
     for (double st = 0.0; st < 360.0; st += 5.0) {
-      Angles angles = computeAngles(timescale::TimeScale{2415020.0, 0.0, 0.0, epsilon},
-                                    st - 6.6460656 * 15.0, maths::degToRad(latitude));
+      const Angles angles = computeAngles(timescale::TimeScale{2415020.0, 0.0, 0.0, epsilon},
+                                          st - 6.6460656 * 15.0, maths::degToRad(latitude));
       const Cusps cusps =
-          computeCusps(HouseSystem::koch, angles, epsilon, maths::degToRad(latitude), signs);
+          computeCusps(HouseSystem::koch, angles, epsilon, maths::degToRad(latitude), signs).cusps;
       if (!inCircularOrder(cusps)) ++outOfOrder;
       for (double lon = 0.0; lon < 360.0; lon += 1.0) {
         ephemeris::Longitudes longitude{};
