@@ -71,7 +71,7 @@ std::array<std::optional<double>, N> placidusPoints(const std::array<PlacidusSta
     r[p] = starts[p].rightAscension;
     defined[p] = true;
   }
-  for (int iteration = 0; iteration < 10; ++iteration) {
+  for (int iteration = 0; iteration < kPlacidusIterations; ++iteration) {
     for (std::size_t p = 0; p < N; ++p) {
       if (!defined[p]) continue;
       double cosB = s[p] * std::sin(r[p]) * tanEps[p] * tanPhi[p];

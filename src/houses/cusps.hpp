@@ -43,8 +43,8 @@ struct ComputedCusps {
 
 // One intermediate Placidus cusp, degrees in [0, 360]: startRightAscension in
 // radians, divisor 3 or 1.5 of the semi-arc, below = true for cusps 2 and 3
-// (nocturnal arc), false for 11 and 12 (diurnal arc). Exactly ten iterations,
-// no convergence test; nothing when an arccosine argument leaves [-1, 1].
+// (nocturnal arc), false for 11 and 12 (diurnal arc). kPlacidusIterations
+// iterations, no convergence test; nothing when an arccosine argument leaves [-1, 1].
 [[nodiscard]] std::optional<double> placidusPoint(double startRightAscension, double divisor,
                                                   bool below, double siderealTime, double obliquity,
                                                   double latitudeNorth) noexcept;

@@ -12,6 +12,9 @@ enum class HouseSystem : int { placidus = 1, koch = 2, equal = 3 };
 // single precision; it replaces an exact zero in the polar conversions.
 inline constexpr double kHousesGuard = static_cast<double>(1.7453E-09f);
 
+// Times the Placidus semi-arc step is iterated; there is no convergence test.
+inline constexpr int kPlacidusIterations = 10;
+
 // Quadratic term of the Greenwich sidereal time, hours per century squared,
 // held in single precision.
 inline constexpr double kSiderealRate = static_cast<double>(0.0000258f);
