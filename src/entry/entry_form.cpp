@@ -29,17 +29,17 @@ struct FormField {
 // clang-format off
 // Screen row, label, blanks of a wipe from the input column, hint of row 18.
 static constexpr FormField kFields[] = {
-    {4,  "Name",            0,  "                                                            "},
-    {5,  "Date of birth",   37, "Format: dd.mm.yyyy"},
-    {6,  "Time of birth",   28, "Format: hh.mm     "},
-    {7,  "Timezone east",   32, "Format: hh.mm                                      default 3.00"},
-    {8,  "Daylight saving", 32, "Format: hh.mm                                      default 0.00"},
-    {9,  "Place of birth",  0,  "                                                               "},
-    {10, "Longitude east",  32, "Format: dd.mm                                                  "},
-    {11, "Latitude north",  32, "Format: dd.mm                                                  "},
-    {12, "House system",    37, "p:placidus  k:koch  e:equal houses                    default p"},
-    {13, "Screen or print", 37, "s:screen  p:print                                     default s"},
-    {15, "Data correct",    0,  "y:yes  n:no                                           default y"},
+    {4,  "Name",            0,  kNameHint},
+    {5,  "Date of birth",   37, kDateHint},
+    {6,  "Time of birth",   28, kTimeHint},
+    {7,  "Timezone east",   32, kTimeZoneHint},
+    {8,  "Daylight saving", 32, kDaylightSavingHint},
+    {9,  "Place of birth",  0,  kPlaceHint},
+    {10, "Longitude east",  32, kLongitudeHint},
+    {11, "Latitude north",  32, kLatitudeHint},
+    {12, "House system",    37, kHouseSystemHint},
+    {13, "Screen or print", 37, kOutputModeHint},
+    {15, "Data correct",    0,  kDataCorrectHint},
 };
 // clang-format on
 

@@ -99,24 +99,24 @@ FieldResult<CalendarDate> parseDate(std::string_view answer) noexcept {
     return rejected<CalendarDate>();
   }
   if (*month < 1.0 || *month > 12.0) return rejected<CalendarDate>();
-  if (*year < 1800.0 || *year > 2099.0) return rejected<CalendarDate>();
+  if (*year < kFirstYear || *year > kLastYear) return rejected<CalendarDate>();
   if (*day < 1.0 || *day > daysInMonth(*month, *year)) return rejected<CalendarDate>();
   return accepted(CalendarDate{*day, *month, *year});
 }
 
 FieldResult<double> parseTime(std::string_view answer) noexcept {
-  const Defaulted input = defaultWhenEmpty(answer, "12.00");
+  const Defaulted input = defaultWhenEmpty(answer, kTimeDefault);
   const std::optional<double> v = readHhmm(input.text);
   if (!v || *v < 0.0 || *v >= 24.0) return rejected<double>();
   return accepted(maths::hhmmToHours(*v), input.echo);
 }
 
 FieldResult<double> parseTimeZone(std::string_view answer) noexcept {
-  const Defaulted input = defaultWhenEmpty(answer, "3");
+  const Defaulted input = defaultWhenEmpty(answer, kTimeZoneDefault);
   const std::optional<double> v = readHhmm(input.text);
   if (!v) return rejected<double>();
   const double hours = maths::hhmmToHours(*v);
-  if (hours < -12.0 || hours > 12.0) return rejected<double>();
+  if (std::fabs(hours) > kTimeZoneLimitHours) return rejected<double>();
   return accepted(hours, input.echo);
 }
 
@@ -138,17 +138,17 @@ FieldResult<std::string_view> parsePlace(std::string_view answer) noexcept {
 
 FieldResult<double> parseLongitude(std::string_view answer, std::string_view placeText) noexcept {
   const Defaulted input =
-      placeText == kNoText ? defaultWhenEmpty(answer, "5.00") : Defaulted{answer, {}};
+      placeText == kNoText ? defaultWhenEmpty(answer, kLongitudeDefault) : Defaulted{answer, {}};
   const std::optional<double> v = readHhmm(input.text);
-  if (!v || std::fabs(*v) > 180.0) return rejected<double>();
+  if (!v || std::fabs(*v) > kLongitudeLimitDegrees) return rejected<double>();
   return accepted(maths::hhmmToHours(*v), input.echo);
 }
 
 FieldResult<double> parseLatitude(std::string_view answer, std::string_view placeText) noexcept {
   const Defaulted input =
-      placeText == kNoText ? defaultWhenEmpty(answer, "52.00") : Defaulted{answer, {}};
+      placeText == kNoText ? defaultWhenEmpty(answer, kLatitudeDefault) : Defaulted{answer, {}};
   const std::optional<double> v = readHhmm(input.text);
-  if (!v || std::fabs(*v) > 67.0) return rejected<double>();
+  if (!v || std::fabs(*v) > kLatitudeLimitDegrees) return rejected<double>();
   return accepted(maths::degToRad(maths::hhmmToHours(*v)), input.echo);
 }
 
