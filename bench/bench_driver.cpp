@@ -53,9 +53,8 @@ int reports(int repeats) {
       velorin::chart::ChartState chart = computed[i];
       velorin::channel::Channel channel(console, printer, harness.record(i).outputMode);
       velorin::report::runReport(harness.record(i), harness.tables(), chart, channel);
-      (void)velorin::report::printClosingSection(
-          harness.record(i), harness.tables(), chart, channel,
-          "Computed with Velorin from its built-in tables", printer);
+      (void)velorin::report::printClosingSection(harness.tables(), chart, channel,
+                                                 "Computed with Velorin from its built-in tables");
       bytes += printer.bytes().size();
     }
   }
@@ -106,8 +105,7 @@ int dump() {
         velorin::channel::Channel channel(console, printer, mode);
         velorin::report::runReport(harness.record(i), harness.tables(), chart, channel);
         (void)velorin::report::printClosingSection(
-            harness.record(i), harness.tables(), chart, channel,
-            "Computed with Velorin from its built-in tables", printer);
+            harness.tables(), chart, channel, "Computed with Velorin from its built-in tables");
         std::printf("-- printer\n%s", printer.bytes().c_str());
       }
     }

@@ -157,8 +157,8 @@ void BM_Report(benchmark::State& state) {
     const AllocationScope scope;
     channel::Channel channel(console, printer, record.outputMode);
     report::runReport(record, harness.tables(), chart, channel);
-    const console::Key key = report::printClosingSection(record, harness.tables(), chart, channel,
-                                                         kSettings.notice, printer);
+    const console::Key key =
+        report::printClosingSection(harness.tables(), chart, channel, kSettings.notice);
     allocations += scope.count();
     state.SetIterationTime(seconds(start, Clock::now()));
     benchmark::DoNotOptimize(key);

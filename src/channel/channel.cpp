@@ -168,6 +168,10 @@ void Channel::screenLine(std::string_view text) {
   withFitted(text, [this](std::string_view shown) { console_.writeLine(shown); });
 }
 
+void Channel::endReport() {
+  if (printMode()) printer_.endReport();
+}
+
 void Channel::emitDoubleRule() { console_.writeLine(console::kDoubleRule); }
 
 void Channel::screenText(std::string_view text) {

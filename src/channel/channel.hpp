@@ -70,6 +70,9 @@ class Channel {
   void emitTitle(std::string_view title);
   // Print mode: the screen is cleared at once. Screen mode: keyPause.
   void endSection();
+  // Print mode: the report is complete, the printer is told so. Screen mode:
+  // nothing.
+  void endReport();
 
   // A screen-only line with a line end; never sent to the printer.
   void screenLine(std::string_view text);

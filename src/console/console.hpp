@@ -53,12 +53,8 @@ class Console {
   // Line input at the cursor: the typed text without the Enter, blanks kept;
   // afterwards the cursor is at column 1 of the next row.
   virtual std::string readLine() = 0;
-  // The next key typed (ahead or now) without echo, or nothing when none waits.
-  virtual std::optional<Key> pollKey() = 0;
   // Blocks until a key is available and returns it without echo.
   virtual Key waitKey() = 0;
-  // Switches off the function-key label line; terminals have none.
-  virtual void disableFunctionKeyLabels() {}
 };
 
 // The program ends before its cycle is over: a signal, the terminal closed

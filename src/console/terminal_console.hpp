@@ -44,7 +44,8 @@ class TerminalConsole final : public Console {
   void write(std::string_view text) override;
   void writeLine(std::string_view text) override;
   std::string readLine() override;
-  std::optional<Key> pollKey() override;
+  // The next key typed (ahead or now) without echo, or nothing when none waits.
+  std::optional<Key> pollKey();
   Key waitKey() override;
 
  private:

@@ -21,11 +21,6 @@ std::string VirtualConsole::readLine() {
   return editor.text();
 }
 
-std::optional<Key> VirtualConsole::pollKey() {
-  if (keys_.empty()) return std::nullopt;
-  return takeKey();
-}
-
 Key VirtualConsole::waitKey() {
   if (observer_) observer_(*this);
   return takeKey();

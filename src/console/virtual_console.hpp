@@ -25,10 +25,9 @@ class VirtualConsole final : public Console {
     screen_.newLine();
   }
   std::string readLine() override;
-  std::optional<Key> pollKey() override;
   Key waitKey() override;
 
-  // Script: keys are taken in order by pollKey, waitKey and readLine.
+  // Script: keys are taken in order by waitKey and readLine.
   void type(const Key& key) { keys_.push_back(key); }
   // Every character of the text as one key (UTF-8 aware), then Enter.
   void typeLine(std::string_view text);

@@ -20,7 +20,6 @@ struct CycleState {
   chart::ReferenceTables tables;
   entry::BirthRecord record;
   chart::ChartState chart;
-  std::string answerText;
 };
 
 [[nodiscard]] bool endsProgram(const console::Key& key) {
@@ -37,7 +36,8 @@ int runProgram(console::Console& console, console::Printer& printer, const Setti
     state.tables.bodies = readBodyTable(state.stream);
     state.tables.aspects = readAspectTable(state.stream);
 
-    if (entry::enterBirthData(console, settings.dedication, state.record, state.answerText) ==
+    std::string dataCorrectAnswer;  // shown on the form; the cycle needs only the outcome
+    if (entry::enterBirthData(console, settings.dedication, state.record, dataCorrectAnswer) ==
         entry::EntryOutcome::restart) {
       continue;  // not confirmed: an empty form again
     }
@@ -45,9 +45,8 @@ int runProgram(console::Console& console, console::Printer& printer, const Setti
     chart::computeChart(state.record, state.tables, state.stream, state.chart);
     channel::Channel channel(console, printer, state.record.outputMode);
     report::runReport(state.record, state.tables, state.chart, channel);
-    const console::Key key = report::printClosingSection(state.record, state.tables, state.chart,
-                                                         channel, settings.notice, printer);
-    state.answerText = key.text;
+    const console::Key key =
+        report::printClosingSection(state.tables, state.chart, channel, settings.notice);
     if (endsProgram(key)) return 0;
   }
 }

@@ -22,8 +22,8 @@ inline constexpr std::size_t kItemCount = kTextItemCount + kRealItemCount;
 
 using text::AspectTable;
 
-// One read position over the items. Each cycle consumes exactly the stored
-// sequence and rewinds before the next: the signs at program start, the bodies
+// One read position over the items. Each cycle reads exactly the stored
+// sequence from a new stream of its own: the signs at program start, the bodies
 // and aspects at the entry stage, 16 reals for the Sun and 377 for Mercury to
 // Pluto. A read past the end gives an empty text or 0 and still counts.
 class ReferenceDataStream final : public ephemeris::RealStream {
@@ -32,7 +32,7 @@ class ReferenceDataStream final : public ephemeris::RealStream {
   std::string_view nextText();
   // The item at the read position as the real nearest to its decimal value.
   double nextReal() override;
-  // Back to the first item.
+  // Back to the first item, where a new stream starts.
   void rewindStream() noexcept;
   // Items consumed since the last rewind.
   [[nodiscard]] std::size_t position() const noexcept;

@@ -133,7 +133,6 @@ auto askField(console::Console& console, const FormField& field, Parse parse, st
 
 void drawForm(console::Console& console, std::string_view dedication) {
   console.clearScreen();
-  console.disableFunctionKeyLabels();
   console.writeLine(titleRow(dedication));
   console.writeLine(console::kDoubleRule);
   for (const FormField& field : kFields) {

@@ -12,8 +12,8 @@ namespace velorin::entry {
 // Answers are typed, echoed and wiped from this column on.
 inline constexpr int kInputColumn = 26;
 
-// Clears the screen, switches off the function-key label line and draws the
-// empty form: the title row with "For " + dedication ending in column 63 (a
+// Clears the screen (a terminal shows no function-key label line) and draws
+// the empty form: the title row with "For " + dedication ending in column 63 (a
 // dedication longer than the 45 characters that fit is cut), the two double
 // rules and the eleven labels. The cursor is left behind the last rule.
 void drawForm(console::Console& console, std::string_view dedication);

@@ -54,9 +54,8 @@ int footerFillLines(int aspectLineCount) noexcept {
   return fill > 0 ? fill : 0;
 }
 
-console::Key printClosingSection(const entry::BirthRecord& /*record*/,
-                                 const ReferenceTables& tables, ChartState& chart, Channel& channel,
-                                 std::string_view notice, console::Printer& printer) {
+console::Key printClosingSection(const ReferenceTables& tables, ChartState& chart, Channel& channel,
+                                 std::string_view notice) {
   sectionEnd(channel);
   printCusps(chart, channel);
   sectionEnd(channel);
@@ -70,7 +69,7 @@ console::Key printClosingSection(const entry::BirthRecord& /*record*/,
     channel.printerLine(notice);
   }
   for (int i = 0; i < kClosingBlankLines; ++i) channel.printerBlankLine();
-  if (channel.printMode()) printer.endReport();
+  channel.endReport();
 
   channel.showCursor(true);
   channel.emitDoubleRule();

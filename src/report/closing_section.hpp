@@ -19,13 +19,11 @@ namespace velorin::report {
 
 // The closing stage: the cusps table, the aspect listing (writes
 // chart.aspectLineCount), in print mode the footer with the notice line and the
-// closing empty lines, then printer.endReport(); the cursor is shown again,
+// closing empty lines, then the channel's endReport; the cursor is shown again,
 // the double rule and "Another horoscope (y/n)? " are written and the key of
 // waitForKey is returned: "N" or "n" ends the program, any other key starts a
 // new cycle.
-console::Key printClosingSection(const entry::BirthRecord& record,
-                                 const chart::ReferenceTables& tables, chart::ChartState& chart,
-                                 channel::Channel& channel, std::string_view notice,
-                                 console::Printer& printer);
+console::Key printClosingSection(const chart::ReferenceTables& tables, chart::ChartState& chart,
+                                 channel::Channel& channel, std::string_view notice);
 
 }  // namespace velorin::report

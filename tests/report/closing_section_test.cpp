@@ -67,9 +67,7 @@ class ClosingSection : public ::testing::Test {
     });
     screen_.showCursor(false);
     Channel channel(screen_, printer_, mode);
-    entry::BirthRecord record;
-    record.outputMode = mode;
-    return printClosingSection(record, tables_, *chart_, channel, support::kNotice, printer_);
+    return printClosingSection(tables_, *chart_, channel, support::kNotice);
   }
 
   ReferenceTables tables_ = support::referenceTables();

@@ -114,7 +114,7 @@ inline ReportRun runReportOf(const entry::BirthRecord& record,
   channel::Channel channel(screen, printer, record.outputMode);
   screen.showCursor(false);  // hidden from the confirmation of the data on
   report::runReport(record, tables, *run.chart, channel);
-  run.answer = report::printClosingSection(record, tables, *run.chart, channel, kNotice, printer);
+  run.answer = report::printClosingSection(tables, *run.chart, channel, kNotice);
   run.printerBytes = printer.bytes();
   run.printerReports = printer.reportCount();
   EXPECT_EQ(screen.pendingKeys(), 0U);
