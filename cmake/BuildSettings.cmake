@@ -8,6 +8,13 @@ set(VELORIN_NOTICE "Computed with Velorin from its built-in tables" CACHE STRING
 set(VELORIN_PRINTER_DEVICE "/dev/lp0" CACHE STRING
     "Printer: a device or file path, or |command that reads the lines on its standard input")
 
+# velorin_setting_literal(<out> <value>): the value as a C++ string literal.
+function(velorin_setting_literal out value)
+  string(REPLACE "\\" "\\\\" value "${value}")
+  string(REPLACE "\"" "\\\"" value "${value}")
+  set(${out} "\"${value}\"" PARENT_SCOPE)
+endfunction()
+
 # Characters are counted, not bytes, so a name such as "Łódź" counts four.
 function(velorin_text_length text out_var)
   string(HEX "${text}" hex)
