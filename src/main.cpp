@@ -1,8 +1,10 @@
 #include <unistd.h>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "build_settings.hpp"
 #include "console/console.hpp"
@@ -40,8 +42,9 @@ int main(int argc, char** /*argv*/) {
     // Destroyed before any handler below runs: the terminal is back first.
     console::TerminalSession session;
     console::TerminalConsole terminal(session);
-    const std::unique_ptr<console::Printer> printer =
-        console::makePrinter(settings::kPrinterDevice);
+    const std::unique_ptr<console::Printer> printer = console::makePrinter(
+        settings::kPrinterDevice,
+        [&session](std::function<void()> undo) { session.addUndo(std::move(undo)); });
     status = control::runProgram(terminal, *printer,
                                  control::Settings{settings::kDedication, settings::kNotice});
   } catch (const console::SessionEnd& end) {

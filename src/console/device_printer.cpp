@@ -156,11 +156,14 @@ void CommandPrinter::endReport() {
   fault(setting_, "the command ended abnormally");
 }
 
-std::unique_ptr<Printer> makePrinter(std::string_view setting) {
+std::unique_ptr<Printer> makePrinter(std::string_view setting, const UndoSink& keepUndo) {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGPIPE, &ignore, nullptr);
+  struct sigaction previous {};
+  if (::sigaction(SIGPIPE, &ignore, &previous) == 0 && keepUndo) {
+    keepUndo([previous] { ::sigaction(SIGPIPE, &previous, nullptr); });
+  }
   if (!setting.empty() && setting.front() == '|') {
     return std::make_unique<CommandPrinter>(std::string(setting));
   }

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,9 +54,14 @@ class CommandPrinter final : public Printer {
   pid_t pid_ = -1;
 };
 
+// Takes the undo of a change to the process, as TerminalSession::addUndo does.
+using UndoSink = std::function<void(std::function<void()>)>;
+
 // The printer of a build setting: "|command" runs a command, anything else is
 // a device or file path. SIGPIPE is ignored from here on, so a command that
-// closes its input early shows up as a write error, not a silent death.
-[[nodiscard]] std::unique_ptr<Printer> makePrinter(std::string_view setting);
+// closes its input early shows up as a write error, not a silent death;
+// keepUndo, when given, gets the undo that puts the previous action back.
+[[nodiscard]] std::unique_ptr<Printer> makePrinter(std::string_view setting,
+                                                   const UndoSink& keepUndo = nullptr);
 
 }  // namespace velorin::console

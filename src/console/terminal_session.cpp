@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -36,7 +37,7 @@ bool gSessionActive = false;
 termios gStartModes{};
 bool gHaveStartModes = false;
 char gCrashRestore[256] = {};
-std::size_t gCrashRestoreLength = 0;
+volatile std::sig_atomic_t gCrashRestoreLength = 0;  // bytes of gCrashRestore
 
 // Signals that end the program by unwinding, the events the input wait
 // handles, and the crashes after which only the terminal modes are restored.
@@ -76,9 +77,10 @@ extern "C" void onSignal(int signal) {
 extern "C" void onCrash(int signal) {
   if (gCrashing == 0) {
     gCrashing = 1;
-    if (gCrashRestoreLength > 0) {
+    const std::sig_atomic_t length = gCrashRestoreLength;
+    if (length > 0) {
       [[maybe_unused]] const ssize_t ignored =
-          ::write(STDOUT_FILENO, gCrashRestore, gCrashRestoreLength);
+          ::write(STDOUT_FILENO, gCrashRestore, static_cast<std::size_t>(length));
     }
     if (gHaveStartModes) ::tcsetattr(STDIN_FILENO, TCSANOW, &gStartModes);
   }
@@ -190,9 +192,13 @@ void TerminalSession::installHandlers() {
 
 void TerminalSession::setCrashRestore(std::string_view bytes) noexcept {
   const std::size_t length = std::min(bytes.size(), sizeof gCrashRestore - 1);
-  gCrashRestoreLength = 0;  // never half-written for a crash in between
+  // A crash in between finds no bytes rather than half-written ones: the
+  // fences keep the copy between the two stores.
+  gCrashRestoreLength = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   std::memcpy(gCrashRestore, bytes.data(), length);
-  gCrashRestoreLength = length;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  gCrashRestoreLength = static_cast<std::sig_atomic_t>(length);
 }
 
 void TerminalSession::waitForInput() {
