@@ -10,38 +10,14 @@
 
 #include "console/printer.hpp"
 #include "console/virtual_console.hpp"
+#include "support/reference_texts.hpp"
 
 namespace velorin::analysis {
 namespace {
 
-AspectTable aspectRows() {
-  const std::string_view rows[] = {"conjunction 6000", "opposition  6180", "trine       5120",
-                                   "square      5090", "sextile     4060", "semisquare  2045",
-                                   "sesquiquadr 2135", "quincunx    3150", "semisextile 1030",
-                                   "quintile    2072"};
-  AspectTable table;
-  for (std::size_t i = 0; i < 10; ++i) table[i + 1].assign(rows[i]);
-  return table;
-}
-
-text::BodyTable bodyNames() {
-  const std::string_view names[] = {"Sun       ", "Moon      ", "Lunar node", "Ascendant ",
-                                    "Pars      ", "Mercury   ", "Venus     ", "Mars      ",
-                                    "Jupiter   ", "Saturn    ", "Uranus    ", "Neptune   ",
-                                    "Pluto     "};
-  text::BodyTable table;
-  for (std::size_t i = 0; i < 13; ++i) table[i + 1].assign(names[i]);
-  return table;
-}
-
-text::SignTable signNames() {
-  text::SignTable table;
-  const std::string_view names[] = {"Aries",       "Taurus",    "Gemini",   "Cancer",
-                                    "Leo",         "Virgo",     "Libra",    "Scorpio",
-                                    "Sagittarius", "Capricorn", "Aquarius", "Pisces"};
-  for (std::size_t i = 0; i < 12; ++i) table[i + 1].assign(names[i]);
-  return table;
-}
+using support::standardAspects;
+using support::standardBodies;
+using support::standardSigns;
 
 TEST(ParseAspectRow, TakesNameOrbAndAngleByCharacterPosition) {
   const struct {
@@ -84,7 +60,7 @@ class FindAspects : public ::testing::Test {
   }
 
   ephemeris::Longitudes longitude_{};
-  AspectTable rows_ = aspectRows();
+  AspectTable rows_ = standardAspects();
 };
 
 // Two points and their separation against every row: the row found (0 for
@@ -145,7 +121,7 @@ TEST_F(FindAspects, ListsPairsByFirstThenSecondEntryWithNodeAndParsLast) {
       EXPECT_EQ(found.aspect[static_cast<std::size_t>(k)].row, 1);
     }
   }
-  const text::BodyTable bodies = bodyNames();
+  const text::BodyTable bodies = standardBodies();
   EXPECT_EQ(aspectEntryName(found.aspect[0].first, bodies).view(), "Sun       ");
   EXPECT_EQ(aspectEntryName(found.aspect[90].first, bodies).view(), "Lunar node");
   EXPECT_EQ(aspectEntryName(found.aspect[90].second, bodies).view(), "Pars      ");
@@ -253,7 +229,7 @@ TEST_F(FindAspects, OverlappingRowsBeyondTheRoomAreFlagged) {
 }
 
 TEST_F(FindAspects, EntriesTakeTheirBodiesAndCuspTen) {
-  const text::BodyTable bodies = bodyNames();
+  const text::BodyTable bodies = standardBodies();
   const struct {
     int entry;
     std::string_view name;
@@ -282,9 +258,9 @@ TEST_F(FindAspects, EqualHouseAscendantAndMidheavenAreASquare) {
 }
 
 TEST(AspectLine, PlacesNamesAspectAngleAndOrbInTheirColumns) {
-  const AspectTable rows = aspectRows();
-  const text::BodyTable bodies = bodyNames();
-  const text::SignTable signs = signNames();
+  const AspectTable rows = standardAspects();
+  const text::BodyTable bodies = standardBodies();
+  const text::SignTable signs = standardSigns();
   const struct {
     FoundAspect found;
     std::string_view line;
@@ -331,7 +307,7 @@ Listing listAspectLines(int n, int mode) {
   });
   channel::Channel channel(screen, printer, mode);
   listing.aspectLineCount =
-      listAspects(listingOf(n), bodyNames(), aspectRows(), signNames(), channel);
+      listAspects(listingOf(n), standardBodies(), standardAspects(), standardSigns(), channel);
   listing.printed = printer.bytes();
   listing.finalScreen = screen.toString();
   return listing;

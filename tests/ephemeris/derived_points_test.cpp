@@ -5,7 +5,7 @@
 #include <string>
 
 #include "support/chart_rows.hpp"
-#include "support/sign_names.hpp"
+#include "support/reference_texts.hpp"
 
 namespace velorin::ephemeris {
 namespace {

@@ -10,7 +10,7 @@
 #include "ephemeris/planets.hpp"
 #include "support/chart_rows.hpp"
 #include "support/element_values.hpp"
-#include "support/sign_names.hpp"
+#include "support/reference_texts.hpp"
 #include "timescale/time_scale.hpp"
 
 // Independent facts: the design's theory meets the equinoxes, solstices, new

@@ -8,7 +8,7 @@
 
 #include "support/chart_rows.hpp"
 #include "support/element_values.hpp"
-#include "support/sign_names.hpp"
+#include "support/reference_texts.hpp"
 
 namespace velorin::ephemeris {
 namespace {

@@ -9,7 +9,7 @@
 #include "ephemeris/planets.hpp"
 #include "support/chart_rows.hpp"
 #include "support/element_values.hpp"
-#include "support/sign_names.hpp"
+#include "support/reference_texts.hpp"
 #include "timescale/time_scale.hpp"
 
 // Every accepted birth date: no NaN or infinity anywhere, every text well formed,

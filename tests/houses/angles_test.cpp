@@ -6,7 +6,7 @@
 
 #include "maths/angle_math.hpp"
 #include "support/chart_rows.hpp"
-#include "support/sign_names.hpp"
+#include "support/reference_texts.hpp"
 
 namespace velorin::houses {
 namespace {

@@ -9,7 +9,7 @@
 #include "houses/cusps.hpp"
 #include "maths/angle_math.hpp"
 #include "support/chart_rows.hpp"
-#include "support/sign_names.hpp"
+#include "support/reference_texts.hpp"
 
 namespace velorin::houses {
 namespace {

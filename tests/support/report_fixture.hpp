@@ -19,7 +19,7 @@
 #include "report/closing_section.hpp"
 #include "report/report_driver.hpp"
 #include "support/element_values.hpp"
-#include "support/sign_names.hpp"
+#include "support/reference_texts.hpp"
 
 // Whole horoscope reports run in memory: the answers of the form as typed,
 // the tables of the reference data, a virtual console whose every key wait is
@@ -32,16 +32,8 @@ inline constexpr std::string_view kNotice = "Computed with Velorin from its buil
 inline chart::ReferenceTables referenceTables() {
   chart::ReferenceTables tables;
   tables.signs = standardSigns();
-  const std::string_view bodies[] = {"Sun       ", "Moon      ", "Lunar node", "Ascendant ",
-                                     "Pars      ", "Mercury   ", "Venus     ", "Mars      ",
-                                     "Jupiter   ", "Saturn    ", "Uranus    ", "Neptune   ",
-                                     "Pluto     "};
-  for (std::size_t i = 0; i < 13; ++i) tables.bodies[i + 1].assign(bodies[i]);
-  const std::string_view aspects[] = {"conjunction 6000", "opposition  6180", "trine       5120",
-                                      "square      5090", "sextile     4060", "semisquare  2045",
-                                      "sesquiquadr 2135", "quincunx    3150", "semisextile 1030",
-                                      "quintile    2072"};
-  for (std::size_t i = 0; i < 10; ++i) tables.aspects[i + 1].assign(aspects[i]);
+  tables.bodies = standardBodies();
+  tables.aspects = standardAspects();
   return tables;
 }
 

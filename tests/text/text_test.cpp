@@ -9,17 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "support/reference_texts.hpp"
+
 namespace velorin::text {
 namespace {
 
-SignTable standardSigns() {
-  SignTable signs{};
-  const char* const kNames[] = {"Aries",       "Taurus",    "Gemini",   "Cancer",
-                                "Leo",         "Virgo",     "Libra",    "Scorpio",
-                                "Sagittarius", "Capricorn", "Aquarius", "Pisces"};
-  for (std::size_t i = 0; i < 12; ++i) signs[i + 1].assign(kNames[i]);
-  return signs;
-}
+using support::standardSigns;
 
 TEST(NumberToText, SinglePrecision) {
   const struct {
