@@ -123,12 +123,7 @@ TEST(ReferenceDataStream, DrivesTheReferenceCharts) {
     const text::SignTable signs = readSignTable(stream);
     (void)readBodyTable(stream);
     (void)readAspectTable(stream);
-    ephemeris::BodySlots slots;
-    ephemeris::EarthState earth;
-    const double centuries = row.number("centuries");
-    computeBodies(1, 1, centuries, stream, signs, earth, slots);
-    computeMoon(centuries, signs, slots);
-    computeBodies(6, 13, centuries, stream, signs, earth, slots);
+    const ephemeris::BodySlots slots = support::bodiesAt(row.number("centuries"), signs, stream);
     EXPECT_NEAR(slots.longitude[ephemeris::kSun], row.number("lon_sun"), 1e-9);
     EXPECT_NEAR(slots.longitude[ephemeris::kMars], row.number("lon_mars"), 1e-9);
     EXPECT_NEAR(slots.longitude[ephemeris::kPluto], row.number("lon_pluto"), 1e-9);

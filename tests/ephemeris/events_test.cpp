@@ -68,12 +68,7 @@ double conditionValue(const std::string& what) {
 BodySlots chartAt(double centuries) {
   const text::SignTable signs = support::standardSigns();
   support::CountingStream stream;
-  BodySlots bodies;
-  EarthState earth;
-  computeBodies(1, 1, centuries, stream, signs, earth, bodies);
-  computeMoon(centuries, signs, bodies);
-  computeBodies(6, 13, centuries, stream, signs, earth, bodies);
-  return bodies;
+  return support::bodiesAt(centuries, signs, stream);
 }
 
 TEST(Events, EquinoxesAndSolstices) {

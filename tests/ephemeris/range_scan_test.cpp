@@ -61,11 +61,8 @@ struct Chart {
 Chart chartAt(double centuries, const text::SignTable& signs) {
   support::CountingStream stream;
   Chart c;
-  EarthState earth;
-  computeBodies(1, 1, centuries, stream, signs, earth, c.bodies);
-  computeMoon(centuries, signs, c.bodies);
+  c.bodies = support::bodiesAt(centuries, signs, stream);
   c.phase = computeLunarPhase(c.bodies.longitude[kSun], c.bodies.longitude[kMoon]);
-  computeBodies(6, 13, centuries, stream, signs, earth, c.bodies);
   computePars(signs, c.bodies);
   return c;
 }

@@ -5,6 +5,9 @@
 #include <limits>
 
 #include "ephemeris/body_slots.hpp"
+#include "ephemeris/moon.hpp"
+#include "ephemeris/planets.hpp"
+#include "text/text.hpp"
 
 // The numeric reference data as plain literals, for tests of the ephemeris
 // that do not go through the program's data stream.
@@ -112,5 +115,20 @@ class CountingStream final : public ephemeris::RealStream {
  private:
   std::size_t reads_ = 0;
 };
+
+// The bodies of one cycle at `centuries` (Julian centuries), in the cycle's
+// order: the Sun, the Moon and its node, Mercury to Pluto, the elements read
+// from `stream`.
+inline ephemeris::BodySlots bodiesAt(double centuries, const text::SignTable& signs,
+                                     ephemeris::RealStream& stream) {
+  ephemeris::BodySlots bodies;
+  ephemeris::EarthState earth;
+  ephemeris::computeBodies(ephemeris::kSun, ephemeris::kSun, centuries, stream, signs, earth,
+                           bodies);
+  ephemeris::computeMoon(centuries, signs, bodies);
+  ephemeris::computeBodies(ephemeris::kMercury, ephemeris::kPluto, centuries, stream, signs, earth,
+                           bodies);
+  return bodies;
+}
 
 }  // namespace velorin::support
