@@ -5,24 +5,14 @@
 #include <cstdint>
 #include <cstring>
 
+#include "console/utf8.hpp"
+
 namespace velorin::channel {
 
 namespace {
 
 constexpr int kPauseRow = 16;
 constexpr std::string_view kPausePrompt = "Press any key to continue";
-
-[[nodiscard]] bool isContinuation(unsigned char byte) noexcept { return (byte & 0xC0U) == 0x80U; }
-
-// Bytes of the UTF-8 character that starts with this byte; 0 for a byte that
-// starts none.
-[[nodiscard]] std::size_t sequenceLength(unsigned char lead) noexcept {
-  if (lead < 0x80U) return 1;
-  if (lead >= 0xC2U && lead <= 0xDFU) return 2;
-  if (lead >= 0xE0U && lead <= 0xEFU) return 3;
-  if (lead >= 0xF0U && lead <= 0xF4U) return 4;
-  return 0;
-}
 
 // Eight bytes from `from` are printable ASCII: with no high bit set, adding
 // 0x60 sets it exactly for the bytes from 0x20 on, adding 1 exactly for 0x7F,
@@ -77,40 +67,23 @@ ReportLine fitToColumns(std::string_view text, int columns) noexcept {
   std::size_t at = 0;
   while (at < text.size() && used < columns) {
     const auto lead = static_cast<unsigned char>(text[at]);
-    const std::size_t length = sequenceLength(lead);
-    if (length == 1) {
+    if (lead < 0x80U) {
       out += (lead < 0x20U || lead == 0x7FU) ? ' ' : static_cast<char>(lead);
       ++at;
       ++used;
       continue;
     }
-    if (length == 0) {
+    const console::Utf8Character c = console::decodeCharacter(text, at);
+    if (c.length == 0) break;  // the rest of the text was cut off
+    if (!c.valid) {
       out += '?';
       ++at;
-      ++used;
-      continue;
-    }
-    if (at + length > text.size()) {
-      // The rest of the text is less than this character: it was cut off.
-      bool cut = true;
-      for (std::size_t k = at + 1; k < text.size(); ++k) {
-        cut = cut && isContinuation(static_cast<unsigned char>(text[k]));
-      }
-      if (cut) break;
-    }
-    bool complete = at + length <= text.size();
-    for (std::size_t k = 1; complete && k < length; ++k) {
-      complete = isContinuation(static_cast<unsigned char>(text[at + k]));
-    }
-    if (!complete) {
-      out += '?';
-      ++at;
-    } else if (lead == 0xC2U && static_cast<unsigned char>(text[at + 1]) < 0xA0U) {
+    } else if (c.character < 0xA0U) {
       out += ' ';  // a C1 control character
-      at += length;
+      at += c.length;
     } else {
-      out += text.substr(at, length);
-      at += length;
+      out += text.substr(at, c.length);
+      at += c.length;
     }
     ++used;
   }

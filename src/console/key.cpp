@@ -1,5 +1,7 @@
 #include "console/key.hpp"
 
+#include "console/utf8.hpp"
+
 namespace velorin::console {
 
 Key keys::character(char32_t c) { return Key{encodeUtf8(c)}; }
@@ -28,43 +30,10 @@ std::u32string decodeUtf8(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    int extra = 0;
-    char32_t c = lead;
-    if (lead >= 0xF0 && lead < 0xF8) {
-      extra = 3;
-      c = lead & 0x07u;
-    } else if (lead >= 0xE0) {
-      extra = 2;
-      c = lead & 0x0Fu;
-    } else if (lead >= 0xC0) {
-      extra = 1;
-      c = lead & 0x1Fu;
-    } else if (lead >= 0x80) {
-      out += U'\uFFFD';  // a stray continuation byte
-      ++i;
-      continue;
-    }
-    if (i + static_cast<std::size_t>(extra) >= text.size()) {
-      out += U'\uFFFD';  // a sequence cut short at the end
-      break;
-    }
-    bool valid = true;
-    for (int k = 1; k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-      if ((next & 0xC0u) != 0x80u) {
-        valid = false;
-        break;
-      }
-      c = (c << 6) | (next & 0x3Fu);
-    }
-    if (!valid) {
-      out += U'\uFFFD';
-      ++i;
-      continue;
-    }
-    out += c;
-    i += static_cast<std::size_t>(extra) + 1;
+    const Utf8Character c = decodeCharacter(text, i);
+    out += c.character;
+    if (c.length == 0) break;  // a sequence cut short at the end
+    i += c.length;
   }
   return out;
 }

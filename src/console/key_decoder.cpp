@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "console/utf8.hpp"
+
 namespace velorin::console {
 
 namespace {
@@ -53,7 +55,7 @@ std::optional<Key> KeyDecoder::feed(int code) {
 
 std::optional<Key> KeyDecoder::feedByte(unsigned char byte) {
   if (pendingLength_ > 0) {
-    if ((byte & 0xC0u) == 0x80u) {
+    if (isContinuation(byte)) {
       pending_[pendingLength_++] = static_cast<char>(byte);
       return pendingLength_ == expectedLength_ ? finishCharacter() : std::nullopt;
     }
@@ -70,15 +72,9 @@ std::optional<Key> KeyDecoder::feedByte(unsigned char byte) {
       break;
   }
   if (byte < 0x80) return Key{std::string(1, static_cast<char>(byte))};
-  if (byte >= 0xC2 && byte <= 0xDF) {
-    expectedLength_ = 2;
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    expectedLength_ = 3;
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    expectedLength_ = 4;
-  } else {
+  expectedLength_ = sequenceLength(byte);
+  if (expectedLength_ == 0)
     return std::nullopt;  // a stray continuation byte or a byte UTF-8 never uses
-  }
   pending_[0] = static_cast<char>(byte);
   pendingLength_ = 1;
   return std::nullopt;
@@ -87,12 +83,8 @@ std::optional<Key> KeyDecoder::feedByte(unsigned char byte) {
 std::optional<Key> KeyDecoder::finishCharacter() {
   const std::string bytes(pending_.data(), pendingLength_);
   pendingLength_ = 0;
-  const std::u32string decoded = decodeUtf8(bytes);
-  if (decoded.size() != 1) return std::nullopt;
-  const char32_t c = decoded[0];
   // Overlong forms, surrogates and values past U+10FFFF are not characters.
-  const bool shortest = encodeUtf8(c).size() == bytes.size();
-  if (!shortest || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return std::nullopt;
+  if (!decodeCharacter(bytes, 0).valid) return std::nullopt;
   return Key{bytes};
 }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "console/utf8.hpp"
+
 namespace velorin::console {
 
 void ScreenModel::blankStoredRow(std::size_t stored) {
@@ -81,31 +83,9 @@ DecodedCharacter decodeAt(std::string_view text, std::size_t at) noexcept {
     out.asciiRun = true;
     return out;
   }
-  std::size_t extra = 0;
-  char32_t c = lead;
-  if (lead >= 0xF0U && lead < 0xF8U) {
-    extra = 3;
-    c = lead & 0x07U;
-  } else if (lead >= 0xE0U) {
-    extra = 2;
-    c = lead & 0x0FU;
-  } else if (lead >= 0xC0U) {
-    extra = 1;
-    c = lead & 0x1FU;
-  } else {
-    return out;  // a stray continuation byte
-  }
-  if (at + extra >= text.size()) {
-    out.length = 0;
-    return out;
-  }
-  for (std::size_t k = 1; k <= extra; ++k) {
-    const auto next = static_cast<unsigned char>(text[at + k]);
-    if ((next & 0xC0U) != 0x80U) return out;  // the lead byte alone
-    c = (c << 6) | (next & 0x3FU);
-  }
-  out.character = c;
-  out.length = extra + 1;
+  const Utf8Character c = decodeCharacter(text, at);
+  out.character = c.character;
+  out.length = c.length;
   return out;
 }
 

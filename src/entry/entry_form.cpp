@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "console/utf8.hpp"
 #include "entry/answers.hpp"
 #include "entry/fields.hpp"
 
@@ -75,7 +76,7 @@ static_assert(kFields[kDataCorrect].hint.size() == kFormWidth);
 std::string_view leadingCharacters(std::string_view text, std::size_t count) {
   std::size_t seen = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0U) != 0x80U) {
+    if (!console::isContinuation(static_cast<unsigned char>(text[i]))) {
       if (seen == count) return text.substr(0, i);
       ++seen;
     }

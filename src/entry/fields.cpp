@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "console/utf8.hpp"
 #include "entry/birth_record.hpp"
 #include "maths/angle_math.hpp"
 #include "text/number_text.hpp"
@@ -70,8 +71,7 @@ Defaulted defaultWhenEmpty(std::string_view answer, std::string_view fallback) n
 std::size_t characterCount(std::string_view text) noexcept {
   std::size_t count = 0;
   for (const char c : text) {
-    // UTF-8 continuation bytes are 10xxxxxx.
-    if ((static_cast<unsigned char>(c) & 0xC0U) != 0x80U) ++count;
+    if (!console::isContinuation(static_cast<unsigned char>(c))) ++count;
   }
   return count;
 }

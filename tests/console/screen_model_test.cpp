@@ -116,7 +116,8 @@ TEST(ScreenModel, WriteAgreesWithPuttingTheDecodedCharacters) {
       {"a sequence cut short drops the rest", 6, 1, "ab\xF0\x9F\x98"},
       {"a broken sequence in the middle", 7, 1, "a\xE2\x95z b"},
       {"three and four bytes", 8, 78, "\xE2\x95\x90\xF0\x9F\x98\x80xyz"},
-      {"bytes above F7 read as three-byte leads", 9, 1, "\xF8\x80\x80q\xFFr"},
+      {"bytes that start no character, one by one", 9, 1, "\xF8\x80\x80q\xFF\xC0\x80r"},
+      {"overlong forms and surrogates", 9, 1, "\xE0\x80\x80\xED\xA0\x80\xF4\x90\x80\x80z"},
       {"an empty text", 10, 80, ""},
   };
   for (const auto& c : kCases) {
