@@ -6,26 +6,35 @@
 
 namespace velorin::entry {
 
-bool recordAnswer(Answer field, std::string_view typed, BirthRecord& record) {
+AnswerVerdict recordAnswer(Answer field, std::string_view typed, BirthRecord& record) {
   // The text and value of a field whose answer a rule converts.
   const auto keep = [typed](const auto& result, std::string& text, auto& value) {
-    if (!result.accepted) return false;
-    text = std::string(recordedText(typed, result.echo));
-    value = result.value;
-    return true;
+    if (result.accepted) {
+      text = std::string(recordedText(typed, result.echo));
+      value = result.value;
+    }
+    return AnswerVerdict{result.accepted, result.echo};
+  };
+  // The value of a field that keeps no text of its own.
+  const auto take = [](const auto& result, auto& value) {
+    if (result.accepted) value = result.value;
+    return AnswerVerdict{result.accepted, result.echo};
   };
   switch (field) {
-    case Answer::name:
-      record.nameText = std::string(parseName(typed).value);
-      return true;
+    case Answer::name: {
+      const auto name = parseName(typed);
+      record.nameText = std::string(name.value);
+      return {name.accepted, name.echo};
+    }
     case Answer::date: {
       const auto date = parseDate(typed);
-      if (!date.accepted) return false;
-      record.dateText = std::string(typed);
-      record.day = date.value.day;
-      record.month = date.value.month;
-      record.year = date.value.year;
-      return true;
+      if (date.accepted) {
+        record.dateText = std::string(typed);
+        record.day = date.value.day;
+        record.month = date.value.month;
+        record.year = date.value.year;
+      }
+      return {date.accepted, date.echo};
     }
     case Answer::time:
       return keep(parseTime(typed), record.timeText, record.localTimeHours);
@@ -34,27 +43,23 @@ bool recordAnswer(Answer field, std::string_view typed, BirthRecord& record) {
     case Answer::daylightSaving:
       return keep(parseDaylightSaving(typed), record.daylightSavingText,
                   record.daylightSavingHours);
-    case Answer::place:
-      record.placeText = std::string(parsePlace(typed).value);
-      return true;
+    case Answer::place: {
+      const auto place = parsePlace(typed);
+      record.placeText = std::string(place.value);
+      return {place.accepted, place.echo};
+    }
     case Answer::longitude:
       return keep(parseLongitude(typed, record.placeText), record.longitudeEastText,
                   record.longitudeEast);
     case Answer::latitude:
       return keep(parseLatitude(typed, record.placeText), record.latitudeNorthText,
                   record.latitudeNorth);
-    case Answer::houseSystem: {
-      const auto system = parseHouseSystem(typed);
-      if (system.accepted) record.houseSystem = system.value;
-      return system.accepted;
-    }
-    case Answer::output: {
-      const auto output = parseOutputMode(typed);
-      if (output.accepted) record.outputMode = output.value;
-      return output.accepted;
-    }
+    case Answer::houseSystem:
+      return take(parseHouseSystem(typed), record.houseSystem);
+    case Answer::output:
+      return take(parseOutputMode(typed), record.outputMode);
   }
-  return false;
+  return {};
 }
 
 std::optional<BirthRecord> recordOf(const TypedAnswers& typed) {
@@ -72,7 +77,7 @@ std::optional<BirthRecord> recordOf(const TypedAnswers& typed) {
   };
   BirthRecord record;
   for (const auto& [field, answer] : kAnswers) {
-    if (!recordAnswer(field, answer, record)) return std::nullopt;
+    if (!recordAnswer(field, answer, record).accepted) return std::nullopt;
   }
   return record;
 }

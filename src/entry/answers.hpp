@@ -24,11 +24,17 @@ enum class Answer {
   output
 };
 
+// The verdict of a field's rule on a typed answer.
+struct AnswerVerdict {
+  bool accepted = false;
+  std::string_view echo{};  // written over the typed answer; empty: it stays as typed
+};
+
 // Reads one typed answer by its field's rule into the record: the recorded
 // text and the converted value. Longitude and latitude read the recorded
-// place, so the place comes first. False, with the record unchanged, when the
-// rule rejects the answer.
-bool recordAnswer(Answer field, std::string_view typed, BirthRecord& record);
+// place, so the place comes first. A rejected answer leaves the record as it
+// was.
+AnswerVerdict recordAnswer(Answer field, std::string_view typed, BirthRecord& record);
 
 // The first ten answers as typed (house system and output as their letters).
 struct TypedAnswers {

@@ -154,26 +154,23 @@ EntryOutcome enterBirthData(console::Console& console, std::string_view dedicati
   drawForm(console, dedication);
   std::string answer;
 
-  // Each accepted answer goes into the record at once.
-  const auto ask = [&](FieldIndex index, auto parse, Answer field) {
-    askField(console, kFields[index], parse, answer);
-    recordAnswer(field, answer, record);
+  // Each field is asked until its rule accepts the answer, which goes into the
+  // record at once.
+  const auto ask = [&](FieldIndex index, Answer field) {
+    askField(
+        console, kFields[index],
+        [&](std::string_view typed) { return recordAnswer(field, typed, record); }, answer);
   };
-  ask(kName, parseName, Answer::name);
-  ask(kDate, parseDate, Answer::date);
-  ask(kTime, parseTime, Answer::time);
-  ask(kTimeZone, parseTimeZone, Answer::zone);
-  ask(kDaylightSaving, parseDaylightSaving, Answer::daylightSaving);
-  ask(kPlace, parsePlace, Answer::place);
-  const std::string_view placeText = record.placeText;
-  ask(
-      kLongitude, [placeText](std::string_view t) { return parseLongitude(t, placeText); },
-      Answer::longitude);
-  ask(
-      kLatitude, [placeText](std::string_view t) { return parseLatitude(t, placeText); },
-      Answer::latitude);
-  ask(kHouseSystem, parseHouseSystem, Answer::houseSystem);
-  ask(kOutputMode, parseOutputMode, Answer::output);
+  ask(kName, Answer::name);
+  ask(kDate, Answer::date);
+  ask(kTime, Answer::time);
+  ask(kTimeZone, Answer::zone);
+  ask(kDaylightSaving, Answer::daylightSaving);
+  ask(kPlace, Answer::place);
+  ask(kLongitude, Answer::longitude);
+  ask(kLatitude, Answer::latitude);
+  ask(kHouseSystem, Answer::houseSystem);
+  ask(kOutputMode, Answer::output);
   answerText = answer;
 
   const FormField& dataCorrect = kFields[kDataCorrect];
