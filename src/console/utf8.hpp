@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -14,19 +15,35 @@ namespace velorin::console {
   return (byte & 0xC0U) == 0x80U;
 }
 
-// Bytes of the character this byte starts; 0 for a byte that starts none.
+// Per byte: the bytes of the character it starts (0 for a byte that starts
+// none), and the range its second byte must lie in, which keeps out overlong
+// forms, surrogates and values past U+10FFFF.
+struct Utf8Lead {
+  unsigned char length = 0;
+  unsigned char secondLow = 0x80;
+  unsigned char secondHigh = 0xBF;
+};
+inline constexpr auto kUtf8Leads = [] {
+  std::array<Utf8Lead, 256> leads{};
+  for (std::size_t b = 0; b < 0x80; ++b) leads[b].length = 1;
+  for (std::size_t b = 0xC2; b <= 0xDF; ++b) leads[b].length = 2;
+  for (std::size_t b = 0xE0; b <= 0xEF; ++b) leads[b].length = 3;
+  for (std::size_t b = 0xF0; b <= 0xF4; ++b) leads[b].length = 4;
+  leads[0xE0].secondLow = 0xA0;
+  leads[0xED].secondHigh = 0x9F;
+  leads[0xF0].secondLow = 0x90;
+  leads[0xF4].secondHigh = 0x8F;
+  return leads;
+}();
+
 [[nodiscard]] constexpr std::size_t sequenceLength(unsigned char lead) noexcept {
-  if (lead < 0x80U) return 1;
-  if (lead >= 0xC2U && lead <= 0xDFU) return 2;
-  if (lead >= 0xE0U && lead <= 0xEFU) return 3;
-  if (lead >= 0xF0U && lead <= 0xF4U) return 4;
-  return 0;
+  return kUtf8Leads[lead].length;
 }
 
 struct Utf8Character {
   char32_t character = U'\uFFFD';
-  std::size_t length = 1;  // bytes taken; 0: cut short by the end of the text
   bool valid = false;      // false: U+FFFD stands for bytes that are no character
+  std::size_t length = 1;  // bytes taken; 0: cut short by the end of the text
 };
 
 // The character at byte `at` (at < text.size()). Bytes that start no
@@ -36,26 +53,27 @@ struct Utf8Character {
 [[nodiscard]] constexpr Utf8Character decodeCharacter(std::string_view text,
                                                       std::size_t at) noexcept {
   const auto lead = static_cast<unsigned char>(text[at]);
-  const std::size_t length = sequenceLength(lead);
-  if (length == 1) return {lead, 1, true};
-  if (length == 0) return {};
-  if (at + length > text.size()) {
-    bool cut = true;
-    for (std::size_t k = at + 1; k < text.size(); ++k) {
-      cut = cut && isContinuation(static_cast<unsigned char>(text[k]));
+  const Utf8Lead& rule = kUtf8Leads[lead];
+  const std::size_t length = rule.length;
+  if (length > 1 && at + length <= text.size()) {
+    const auto second = static_cast<unsigned char>(text[at + 1]);
+    if (second < rule.secondLow || second > rule.secondHigh) return {};
+    char32_t c = ((lead & (0x7FU >> length)) << 6) | (second & 0x3FU);
+    for (std::size_t k = 2; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[at + k]);
+      if (!isContinuation(next)) return {};
+      c = (c << 6) | (next & 0x3FU);
     }
-    if (cut) return {U'\uFFFD', 0, false};
-    return {};
+    return {c, true, length};
   }
-  char32_t c = lead & (0x7FU >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(text[at + k]);
-    if (!isContinuation(next)) return {};
-    c = (c << 6) | (next & 0x3FU);
+  if (length == 1) return {lead, true, 1};
+  if (length == 0) return {};
+  // The text ends inside the character: cut short when only continuation
+  // bytes follow the lead.
+  for (std::size_t k = at + 1; k < text.size(); ++k) {
+    if (!isContinuation(static_cast<unsigned char>(text[k]))) return {};
   }
-  const char32_t shortest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-  if (c < shortest || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return {};
-  return {c, length, true};
+  return {U'\uFFFD', false, 0};
 }
 
 }  // namespace velorin::console
