@@ -99,8 +99,9 @@ class Channel {
 
 // The text as it may reach the screen or the printer: at most `columns`
 // characters (by default the width of the screen and the printer; a UTF-8
-// character is never split), control characters shown as blanks, a byte that is no UTF-8 shown as
-// "?", and a character cut off at the end of the text dropped.
+// character is never split), control characters shown as blanks, a byte that
+// is no UTF-8 shown as "?", and a character cut off at the end of the text
+// dropped.
 [[nodiscard]] ReportLine fitToColumns(std::string_view text,
                                       int columns = console::kColumns) noexcept;
 

@@ -11,28 +11,45 @@ namespace velorin::entry {
 // The hints of row 18 and the defaults and limits of the rules below, field
 // by field. An empty answer stands for the default text; the hint of a field
 // whose default is announced names it.
-// clang-format off
-inline constexpr std::string_view kNameHint           = "                                                            ";
-inline constexpr std::string_view kDateHint           = "Format: dd.mm.yyyy";
+inline constexpr std::string_view kNameHint =
+    "                                                            ";
+
+inline constexpr std::string_view kDateHint = "Format: dd.mm.yyyy";
 inline constexpr double kFirstYear = 1800.0;
 inline constexpr double kLastYear = 2099.0;
-inline constexpr std::string_view kTimeHint           = "Format: hh.mm     ";
+
+inline constexpr std::string_view kTimeHint = "Format: hh.mm     ";
 inline constexpr std::string_view kTimeDefault = "12.00";
-inline constexpr std::string_view kTimeZoneHint       = "Format: hh.mm                                      default 3.00";
+
+inline constexpr std::string_view kTimeZoneHint =
+    "Format: hh.mm                                      default 3.00";
 inline constexpr std::string_view kTimeZoneDefault = "3";
 inline constexpr double kTimeZoneLimitHours = 12.0;
-inline constexpr std::string_view kDaylightSavingHint = "Format: hh.mm                                      default 0.00";
-inline constexpr std::string_view kPlaceHint          = "                                                               ";
-inline constexpr std::string_view kLongitudeHint      = "Format: dd.mm                                                  ";
+
+inline constexpr std::string_view kDaylightSavingHint =
+    "Format: hh.mm                                      default 0.00";
+
+inline constexpr std::string_view kPlaceHint =
+    "                                                               ";
+
+inline constexpr std::string_view kLongitudeHint =
+    "Format: dd.mm                                                  ";
 inline constexpr std::string_view kLongitudeDefault = "5.00";
 inline constexpr double kLongitudeLimitDegrees = 180.0;
-inline constexpr std::string_view kLatitudeHint       = "Format: dd.mm                                                  ";
+
+inline constexpr std::string_view kLatitudeHint =
+    "Format: dd.mm                                                  ";
 inline constexpr std::string_view kLatitudeDefault = "52.00";
 inline constexpr double kLatitudeLimitDegrees = 67.0;
-inline constexpr std::string_view kHouseSystemHint    = "p:placidus  k:koch  e:equal houses                    default p";
-inline constexpr std::string_view kOutputModeHint     = "s:screen  p:print                                     default s";
-inline constexpr std::string_view kDataCorrectHint    = "y:yes  n:no                                           default y";
-// clang-format on
+
+inline constexpr std::string_view kHouseSystemHint =
+    "p:placidus  k:koch  e:equal houses                    default p";
+
+inline constexpr std::string_view kOutputModeHint =
+    "s:screen  p:print                                     default s";
+
+inline constexpr std::string_view kDataCorrectHint =
+    "y:yes  n:no                                           default y";
 
 // The verdict on one answer.
 template <typename Value>
