@@ -112,7 +112,7 @@ TEST(ReferenceDataStream, ReadsPastTheEndAreHarmlessAndCounted) {
 }
 
 TEST(ReferenceDataStream, DrivesTheReferenceCharts) {
-  // The program's own stream reproduces the design's positions.
+  // The program's own stream reproduces the reference charts' positions.
   const auto rows = support::loadChartRows();
   ASSERT_FALSE(rows.empty());
   ReferenceDataStream stream;

@@ -13,7 +13,7 @@
 #include "support/reference_texts.hpp"
 #include "timescale/time_scale.hpp"
 
-// Independent facts: the design's theory meets the equinoxes, solstices, new
+// Independent facts: the built-in orbital theory meets the equinoxes, solstices, new
 // and full moons and Mercury's stations of 2000 and 2024 (tests/data/events.csv).
 namespace velorin::ephemeris {
 namespace {

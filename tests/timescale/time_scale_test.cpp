@@ -58,7 +58,7 @@ TEST(TimeScale, UniversalTimeIsNotReduced) {
   EXPECT_NEAR(early.centuries, late.centuries, 1e-15);
 }
 
-// The design's own values for birth data spread over 1800-2099.
+// The reference charts' values for birth data spread over 1800-2099.
 TEST(TimeScale, ReproducesReferenceCharts) {
   std::ifstream file(VELORIN_TEST_DATA_DIR "/charts.csv");
   ASSERT_TRUE(file) << "charts.csv missing";
