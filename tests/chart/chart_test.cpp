@@ -157,21 +157,23 @@ TEST(ComputeChart, MakesClockTimesOfTheOverview) {
   }
 }
 
+// The reference chart of 29.06.1890 (sidereal time 2.045428921946197 rad,
+// 7.81 h) at its own latitude -47.04 and mirrored north and onto the equator;
+// its report shows "19.49" (tests/report/golden/east_south_koch).
 TEST(ComputeChart, SiderealTimeSouthOfTheEquatorIsTwelveHoursOn) {
-  TypedBirth north{"-", "15.7.1975", "6.10", "0", "", "-", "10", "30", "p", "s"};
-  TypedBirth south = north;
-  south.latitude = "-30";
-  TypedBirth equator = north;
+  TypedBirth south{"-", "29.06.1890", "23.43", "-3.00", "0.00", "-", "158.19", "-47.04", "k", "s"};
+  TypedBirth north = south;
+  north.latitude = "47.04";
+  TypedBirth equator = south;
   equator.latitude = "0";
   const std::unique_ptr<ChartState> n = chartOf(north);
   const std::unique_ptr<ChartState> s = chartOf(south);
   const std::unique_ptr<ChartState> e = chartOf(equator);
+  EXPECT_NEAR(n->angles.siderealTime, 2.045428921946197, 1e-12);
   EXPECT_EQ(n->angles.siderealTime, s->angles.siderealTime);
-  const double hours = n->angles.siderealTime * 180.0 / (maths::kPi * 15.0);
-  EXPECT_EQ(n->siderealTimeText, clockTimeText(hours));
-  EXPECT_EQ(s->siderealTimeText, clockTimeText(hours + 12.0));
-  EXPECT_EQ(e->siderealTimeText, n->siderealTimeText);
-  EXPECT_NE(s->siderealTimeText, n->siderealTimeText);
+  EXPECT_EQ(n->siderealTimeText.view(), "07.49");
+  EXPECT_EQ(s->siderealTimeText.view(), "19.49");
+  EXPECT_EQ(e->siderealTimeText.view(), "07.49");
 }
 
 TEST(ComputeChart, SetsTheFixedTextsOfNodeAndPars) {
@@ -185,33 +187,36 @@ TEST(ComputeChart, SetsTheFixedTextsOfNodeAndPars) {
 }
 
 // The Ascendant of the chart is the one the cusps rest on, also where the
-// quadrant systems fall back to Porphyry cusps at polar latitudes.
+// quadrant systems fall back to Porphyry cusps at polar latitudes, and the Pars
+// rests on it. The Pars values are Moon - Sun + Ascendant worked by hand from the
+// chart's Sun and Moon (89.587910 and 119.146919 degrees at 3.00, 89.508391 and
+// 118.056352 at 1.00); the polar Placidus chart is the report of
+// tests/report/golden/polar_placidus ("13.54 Cancer", Pars "13.28 Leo").
 TEST(ComputeChart, AscendantSlotFollowsTheCusps) {
   const struct {
     const char* what;
     TypedBirth typed;
     bool fallback;
+    double ascendant;
+    double pars;
   } kCases[] = {
-      {"Placidus", {"-", "21.6.1985", "3.00", "2", "1", "-", "25.47", "50", "p", "s"}, false},
+      {"Placidus", {"-", "21.6.1985", "3.00", "2", "1", "-", "25.47", "50", "p", "s"}, false,
+       49.651552, 79.210562},
       {"Placidus beyond the polar circle",
-       {"-", "21.6.1985", "3.00", "2", "1", "-", "25.47", "66.59", "p", "s"},
-       true},
+       {"-", "21.6.1985", "3.00", "2", "1", "-", "25.47", "66.59", "p", "s"}, true,
+       103.912294, 133.471303},
       {"Koch beyond the polar circle",
-       {"-", "21.6.1985", "1.00", "2", "1", "-", "25.47", "66.59", "k", "s"},
-       true},
+       {"-", "21.6.1985", "1.00", "2", "1", "-", "25.47", "66.59", "k", "s"}, true,
+       75.856725, 104.404685},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     const std::unique_ptr<ChartState> chart = chartOf(c.typed);
     EXPECT_EQ(chart->cusps.porphyryFallback, c.fallback);
+    EXPECT_NEAR(chart->angles.ascendant, c.ascendant, 1e-6);
     EXPECT_EQ(chart->bodies.longitude[ephemeris::kAscendant], chart->angles.ascendant);
     EXPECT_EQ(chart->cusps.cusp[1], chart->angles.ascendant);
-    // the Pars rests on the same Ascendant
-    double pars = chart->bodies.longitude[ephemeris::kMoon] -
-                  chart->bodies.longitude[ephemeris::kSun] + chart->angles.ascendant;
-    if (pars < 0) pars += 360;
-    if (pars >= 360) pars -= 360;
-    EXPECT_EQ(chart->bodies.longitude[ephemeris::kPars], pars);
+    EXPECT_NEAR(chart->bodies.longitude[ephemeris::kPars], c.pars, 1e-6);
   }
 }
 
@@ -232,22 +237,31 @@ TEST(ComputeChart, AnyOtherHouseSystemIsEqualHouses) {
   }
 }
 
+// The pairs of the aspect listing of tests/report/golden/west_north_equal, in
+// listing order: 1 Sun to 10 Pluto, 11 Ascendant, 12 Midheaven (cusp 10 of the
+// equal houses, not the chart's Midheaven), 13 Lunar node, 14 Pars.
 TEST(ComputeChart, FindsTheAspectsOfTheChartWithCuspTenAsMidheaven) {
   const std::unique_ptr<ChartState> chart =
       chartOf({"-", "16.01.2032", "22.44", "-5.00", "1.00", "-", "-83.55", "43.43", "e", "s"});
-  const analysis::FoundAspects again = analysis::findAspects(
-      chart->bodies.longitude, chart->cusps.cusp[10], support::referenceTables().aspects);
-  ASSERT_EQ(chart->aspects.count, again.count);
-  EXPECT_EQ(chart->aspects.count, 43);
-  bool ascendantSquareMidheaven = false;
-  for (int k = 0; k < again.count; ++k) {
-    const analysis::FoundAspect& a = chart->aspects.aspect[static_cast<std::size_t>(k)];
-    EXPECT_EQ(a.first, again.aspect[static_cast<std::size_t>(k)].first);
-    EXPECT_EQ(a.second, again.aspect[static_cast<std::size_t>(k)].second);
-    ascendantSquareMidheaven =
-        ascendantSquareMidheaven || (a.first == 11 && a.second == 12 && a.row == 4);
+  const struct {
+    int first;
+    int second;
+  } kPairs[] = {
+      {1, 2},   {1, 8},   {2, 4},   {2, 8},   {2, 10},  {3, 5},   {3, 6},   {3, 7},   {3, 9},
+      {3, 11},  {3, 12},  {3, 13},  {3, 14},  {4, 8},   {4, 12},  {5, 6},   {5, 7},   {5, 11},
+      {5, 12},  {5, 13},  {5, 14},  {6, 7},   {6, 9},   {6, 11},  {6, 12},  {6, 13},  {6, 14},
+      {7, 9},   {7, 10},  {7, 11},  {7, 12},  {7, 13},  {7, 14},  {9, 10},  {10, 12}, {10, 13},
+      {10, 14}, {11, 12}, {11, 13}, {11, 14}, {12, 13}, {12, 14}, {13, 14},
+  };
+  ASSERT_EQ(chart->aspects.count, 43);
+  for (std::size_t k = 0; k < std::size(kPairs); ++k) {
+    SCOPED_TRACE(k + 1);
+    const analysis::FoundAspect& a = chart->aspects.aspect[k];
+    EXPECT_EQ(a.first, kPairs[k].first);
+    EXPECT_EQ(a.second, kPairs[k].second);
   }
-  EXPECT_TRUE(ascendantSquareMidheaven);
+  // Ascendant and Midheaven "square" (row 4), exactly 90 degrees apart.
+  EXPECT_EQ(chart->aspects.aspect[37].row, 4);
 }
 
 }  // namespace

@@ -273,9 +273,11 @@ TEST_F(CuspsTest, PolarLatitudesFallBackToPorphyry) {
           ASSERT_EQ(c.cuspText[i].size(), 18u);
         }
         if (system == HouseSystem::koch) {
-          const double sinD =
-              std::sin(zenithRule.siderealTime) * std::tan(degToRad(latitude)) * std::tan(kEpsilon);
-          EXPECT_EQ(c.porphyryFallback, std::abs(sinD) > 1.0);
+          // |sin st| > 1 / (tan 66.9 tan 23.452294) = 0.98320 or, at 67.0, 0.97845:
+          // within 10.52 or 11.92 degrees of sidereal time 90 and 270.
+          const double halfWidth = std::abs(latitude) < 66.95 ? 10.52 : 11.92;
+          EXPECT_EQ(c.porphyryFallback,
+                    std::abs(st - 90.0) < halfWidth || std::abs(st - 270.0) < halfWidth);
         } else {
           expectCircularOrder(c);
         }

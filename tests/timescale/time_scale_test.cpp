@@ -42,10 +42,12 @@ TEST(TimeScale, DayNumbersAreGregorianJulianDayNumbers) {
 TEST(TimeScale, EpochAndJ1900Checks) {
   const TimeScale y2000 = computeTimeScale(at(1, 1, 2000));
   EXPECT_EQ(y2000.centuries, 1.0);
-  EXPECT_DOUBLE_EQ(y2000.obliquity, degToRad(23.452294 - 0.013012499548494816));
+  // 23.452294 - 0.0130125 degrees, the rate held in single precision:
+  // 23.4392815004515 degrees, turned into radians with pi as 3.1415926536.
+  EXPECT_DOUBLE_EQ(y2000.obliquity, 0.4090926364860046);
   const TimeScale epoch = computeTimeScale(at(31, 12, 1899));
   EXPECT_EQ(epoch.centuries, 0.0);
-  EXPECT_DOUBLE_EQ(epoch.obliquity, degToRad(23.452294));
+  EXPECT_DOUBLE_EQ(epoch.obliquity, 0.40931974744704086);  // 23.452294 degrees
 }
 
 TEST(TimeScale, UniversalTimeIsNotReduced) {
