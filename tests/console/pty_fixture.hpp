@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
@@ -89,6 +90,28 @@ class Pty {
   [[nodiscard]] std::string output() {
     const std::lock_guard<std::mutex> lock(mutex_);
     return output_;
+  }
+
+  // Waits until the terminal holds at least `bytes` typed bytes not yet read
+  // by the program: what was typed has arrived.
+  [[nodiscard]] bool awaitTypedAhead(int bytes) const {
+    for (int tries = 0; tries < 5000; ++tries) {
+      int pending = 0;
+      if (::ioctl(slave_, FIONREAD, &pending) == 0 && pending >= bytes) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+
+  // Writes `marker` as the program would and waits until it has come out on
+  // the user's side; whatever the program wrote before is then in output().
+  [[nodiscard]] bool awaitMarker(std::string_view marker) {
+    [[maybe_unused]] const ssize_t written = ::write(slave_, marker.data(), marker.size());
+    for (int tries = 0; tries < 5000; ++tries) {
+      if (output().find(marker) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
   }
 
  private:

@@ -151,7 +151,7 @@ TEST_F(TerminalConsoleTest, TooSmallKeepsTheKeysUntilLargeAgain) {
   std::vector<Key> afterwards;
   onConsole(pty, [&](TerminalConsole& console) {
     pty.type("ab");
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(pty.awaitTypedAhead(2));
     whileSmall = console.pollKey();
     pty.resize(80, 25);
     ::raise(SIGWINCH);
@@ -230,8 +230,8 @@ TEST_F(TerminalConsoleTest, RefusesTerminalsItCannotDrive) {
     EXPECT_EQ(ending->exitStatus(), 2);
     EXPECT_EQ(std::string(ending->what()), c.message);
     EXPECT_TRUE(sameModes(pty.modes(), start));
-    std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(pty.output(), "");
+    ASSERT_TRUE(pty.awaitMarker("#end"));
+    EXPECT_EQ(pty.output(), "#end");
   }
 }
 

@@ -287,6 +287,26 @@ class Terminal:
     def kill(self, number):
         os.kill(self.pid(), number)
 
+    def bytes_read(self):
+        """What velorin has read so far, in bytes (rchar of /proc/<pid>/io)."""
+        with open(f"/proc/{self.pid()}/io", encoding="ascii") as source:
+            return int(source.readline().split()[1])
+
+    def waiting_for_input(self):
+        """Velorin is asleep (state S), as while it waits for the next key."""
+        with open(f"/proc/{self.pid()}/stat", encoding="ascii") as source:
+            return source.read().rsplit(")", 1)[1].split()[0] == "S"
+
+    def wait_until_read(self, total, timeout=5.0):
+        """Polls until velorin has read `total` bytes in all and waits again:
+        with a count taken before typing, proof that the keys have reached the
+        program and it has done what it does with them."""
+        deadline = time.monotonic() + timeout
+        while self.bytes_read() < total or not self.waiting_for_input():
+            if time.monotonic() > deadline:
+                raise Timeout(f"velorin did not read {total} bytes within {timeout} s")
+            time.sleep(POLL_SECONDS)
+
     def stderr(self):
         self.result()
         with open(self.path("stderr"), encoding="utf-8", errors="replace") as source:
