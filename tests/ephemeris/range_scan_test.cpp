@@ -67,6 +67,56 @@ Chart chartAt(double centuries, const text::SignTable& signs) {
   return c;
 }
 
+// No NaN or infinity, every longitude in [0, 360) and every text well formed.
+bool isWellFormed(const Chart& c, const text::SignTable& signs) {
+  // the Ascendant stands in for a real one; any longitude will do
+  bool ok = std::isfinite(c.phase.value) && c.phase.value >= 0.0f && c.phase.value < 360.0f;
+  for (BodyIndex b : kComputed) {
+    const double longitude = c.bodies.longitude[b];
+    ok = ok && std::isfinite(longitude) && longitude >= 0.0 && longitude < 360.0 &&
+         longTextFits(c.bodies.longitudeText[b].view(), longitude, signs) &&
+         shortTextFits(c.bodies.latitudeText[b].view());
+    if (b != kMoon && b != kLunarNode) ok = ok && std::isfinite(c.bodies.latitude[b]);
+    if (b != kLunarNode) {
+      ok = ok && (c.bodies.retroText[b] == "retro" || c.bodies.retroText[b] == "     ");
+    }
+  }
+  return ok && longTextFits(c.bodies.longitudeText[kPars].view(), c.bodies.longitude[kPars], signs);
+}
+
+// The earliest and latest instants the form accepts: the first minute of
+// 1.1.1800 twelve hours east with 2 hours of daylight saving is 14 hours
+// before its midnight in universal time, the last of 31.12.2099 twelve hours
+// west is 11.98 hours after the next. Centuries worked by hand from the day
+// numbers 2378497 and 2488069.
+TEST(RangeScan, TheEndsOfTheDateRangeWithTheFarthestZones) {
+  const struct {
+    const char* what;
+    timescale::BirthInstant birth;
+    double universalTime;
+    double centuries;
+  } kCases[] = {
+      {"1.1.1800 0.00, zone 12, saving 2", {1, 1, 1800, 0.0, 12.0, 2.0}, -14.0,
+       -0.9999749030344556},
+      {"1.1.1800 0.00, zone -12", {1, 1, 1800, 0.0, -12.0, 0.0}, 12.0, -0.9999452429842574},
+      {"31.12.2099 23.59, zone -12", {31, 12, 2099, 23.0 + 59.0 / 60.0, -12.0, 0.0},
+       35.983333333333334, 1.9999999809871485},
+      {"31.12.2099 23.59, zone 12, saving 2", {31, 12, 2099, 23.0 + 59.0 / 60.0, 12.0, 2.0},
+       9.983333333333334, 1.9999703209369504},
+  };
+  const text::SignTable signs = support::standardSigns();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const timescale::TimeScale scale = timescale::computeTimeScale(c.birth);
+    EXPECT_NEAR(scale.universalTime, c.universalTime, 1e-12);
+    EXPECT_NEAR(scale.centuries, c.centuries, 1e-12);
+    const Chart chart = chartAt(scale.centuries, signs);
+    EXPECT_TRUE(isWellFormed(chart, signs))
+        << "Sun " << chart.bodies.longitudeText[kSun].view() << ", Moon "
+        << chart.bodies.longitudeText[kMoon].view();
+  }
+}
+
 TEST(RangeScan, EveryDayOfTheAcceptedYearsGivesWellFormedTexts) {
   const text::SignTable signs = support::standardSigns();
   int failures = 0;
@@ -81,21 +131,7 @@ TEST(RangeScan, EveryDayOfTheAcceptedYearsGivesWellFormedTexts) {
           birth.localTimeHours = hours;
           birth.timeZoneHours = 3.0;
           Chart c = chartAt(timescale::computeTimeScale(birth).centuries, signs);
-          // the Ascendant stands in for a real one; any longitude will do
-          bool ok = std::isfinite(c.phase.value) && c.phase.value >= 0.0f && c.phase.value < 360.0f;
-          for (BodyIndex b : kComputed) {
-            const double longitude = c.bodies.longitude[b];
-            ok = ok && std::isfinite(longitude) && longitude >= 0.0 && longitude < 360.0 &&
-                 longTextFits(c.bodies.longitudeText[b].view(), longitude, signs) &&
-                 shortTextFits(c.bodies.latitudeText[b].view());
-            if (b != kMoon && b != kLunarNode) ok = ok && std::isfinite(c.bodies.latitude[b]);
-            if (b != kLunarNode) {
-              ok = ok && (c.bodies.retroText[b] == "retro" || c.bodies.retroText[b] == "     ");
-            }
-          }
-          ok = ok &&
-               longTextFits(c.bodies.longitudeText[kPars].view(), c.bodies.longitude[kPars], signs);
-          if (!ok) {
+          if (!isWellFormed(c, signs)) {
             ++failures;
             ADD_FAILURE() << day << "." << month << "." << year << " " << hours << ": Sun "
                           << c.bodies.longitudeText[kSun].view() << ", Moon "
