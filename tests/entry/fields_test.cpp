@@ -272,34 +272,33 @@ TEST(Fields, LatitudeIsDdmmWithin67DegreesInRadians) {
 }
 
 TEST(Fields, HouseSystemAndOutputModeTakeOneLetter) {
+  constexpr auto kHouse = parseHouseSystem;
+  constexpr auto kOutput = parseOutputMode;
   // clang-format off
   const struct {
+    FieldResult<int> (*parse)(std::string_view);
     const char* answer;
     bool accepted;
     int value;
     const char* echo;
-  } kHouseCases[] = {
-      {"", true, kPlacidus, "p"},  {"P", true, kPlacidus, "p"}, {"p", true, kPlacidus, "p"},
-      {"K", true, kKoch, ""},      {"k", true, kKoch, ""},      {"E", true, kEqualHouses, ""},
-      {"e", true, kEqualHouses, ""}, {"x", false, 0, ""},       {"pl", false, 0, ""},
-      {" p", false, 0, ""},        {"p ", false, 0, ""},        {"placidus", false, 0, ""},
-  }, kOutputCases[] = {
-      {"", true, kScreenMode, "s"}, {"S", true, kScreenMode, ""}, {"s", true, kScreenMode, ""},
-      {"P", true, kPrintMode, ""},  {"p", true, kPrintMode, ""},  {"x", false, 0, ""},
-      {" s", false, 0, ""},         {"screen", false, 0, ""},     {"print", false, 0, ""},
+  } kCases[] = {
+      {kHouse, "", true, kPlacidus, "p"},      {kHouse, "P", true, kPlacidus, "p"},
+      {kHouse, "p", true, kPlacidus, "p"},     {kHouse, "K", true, kKoch, ""},
+      {kHouse, "k", true, kKoch, ""},          {kHouse, "E", true, kEqualHouses, ""},
+      {kHouse, "e", true, kEqualHouses, ""},   {kHouse, "x", false, 0, ""},
+      {kHouse, "pl", false, 0, ""},            {kHouse, " p", false, 0, ""},
+      {kHouse, "p ", false, 0, ""},            {kHouse, "placidus", false, 0, ""},
+      {kOutput, "", true, kScreenMode, "s"},   {kOutput, "S", true, kScreenMode, ""},
+      {kOutput, "s", true, kScreenMode, ""},   {kOutput, "P", true, kPrintMode, ""},
+      {kOutput, "p", true, kPrintMode, ""},    {kOutput, "x", false, 0, ""},
+      {kOutput, " s", false, 0, ""},           {kOutput, "screen", false, 0, ""},
+      {kOutput, "print", false, 0, ""},
   };
   // clang-format on
-  for (const auto& c : kHouseCases) {
-    SCOPED_TRACE(std::string("house system \"") + c.answer + "\"");
-    const FieldResult<int> result = parseHouseSystem(c.answer);
-    ASSERT_EQ(result.accepted, c.accepted);
-    if (!c.accepted) continue;
-    EXPECT_EQ(result.value, c.value);
-    EXPECT_EQ(result.echo, c.echo);
-  }
-  for (const auto& c : kOutputCases) {
-    SCOPED_TRACE(std::string("screen or print \"") + c.answer + "\"");
-    const FieldResult<int> result = parseOutputMode(c.answer);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.parse == kHouse ? "house system \"" : "screen or print \"") +
+                 c.answer + "\"");
+    const FieldResult<int> result = c.parse(c.answer);
     ASSERT_EQ(result.accepted, c.accepted);
     if (!c.accepted) continue;
     EXPECT_EQ(result.value, c.value);

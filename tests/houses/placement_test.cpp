@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "houses/angles.hpp"
 #include "houses/cusps.hpp"
@@ -14,11 +16,39 @@
 namespace velorin::houses {
 namespace {
 
-Cusps cuspsOf(const double (&values)[12]) {
+Cusps cuspsOf(const std::array<double, 12>& values) {
   Cusps c;
   for (std::size_t i = 1; i <= 12; ++i) c.cusp[i] = values[i - 1];
   c.cusp[13] = c.cusp[1];
   return c;
+}
+
+// One set of cusps and where bodies at given longitudes fall; every body at
+// the same longitude falls in the same house.
+struct CuspSet {
+  const char* what;
+  std::array<double, 12> cusps;
+  struct Placed {
+    double longitude;
+    const char* house;
+  };
+  std::vector<Placed> placed;
+};
+
+void expectHouses(const std::vector<CuspSet>& sets) {
+  for (const CuspSet& set : sets) {
+    SCOPED_TRACE(set.what);
+    const Cusps cusps = cuspsOf(set.cusps);
+    for (const CuspSet::Placed& p : set.placed) {
+      SCOPED_TRACE(testing::Message() << "body at " << p.longitude);
+      ephemeris::Longitudes longitude{};
+      longitude.fill(p.longitude);
+      const auto houses = placeInHouses(cusps, longitude);
+      for (int body = ephemeris::kSun; body <= ephemeris::kPluto; ++body) {
+        EXPECT_EQ(houses[static_cast<std::size_t>(body)].view(), p.house) << "body " << body;
+      }
+    }
+  }
 }
 
 // Equal houses from an Ascendant of 35 degrees: cusps 35, 65, ..., 335, 5; the
@@ -55,60 +85,31 @@ TEST(Placement, EqualHousesFromAscendant35) {
 }
 
 TEST(Placement, WrapHouseAtEachPosition) {
-  const struct {
-    double cusps[12];
-    double longitude;
-    const char* house;
-  } kCases[] = {
-      // cusp 1 exactly 0: the cusps rise from 1 to 12, house 12 runs up to 360
-      {{0, 30, 60, 90, 120, 150, 180, 210, 240, 270, 300, 330}, 0.0, "01"},
-      {{0, 30, 60, 90, 120, 150, 180, 210, 240, 270, 300, 330}, 359.99, "12"},
-      {{0, 30, 60, 90, 120, 150, 180, 210, 240, 270, 300, 330}, 330.0, "12"},
-      // unequal quadrant cusps with the wrap in house 3
-      {{20, 48, 79, 112, 145, 174, 200, 228, 259, 292, 325, 354}, 355.0, "12"},
-      {{300, 330, 350, 20, 60, 100, 120, 150, 170, 200, 240, 280}, 359.0, "03"},
-      {{300, 330, 350, 20, 60, 100, 120, 150, 170, 200, 240, 280}, 0.0, "03"},
-      {{300, 330, 350, 20, 60, 100, 120, 150, 170, 200, 240, 280}, 350.0, "03"},
-      {{300, 330, 350, 20, 60, 100, 120, 150, 170, 200, 240, 280}, 20.0, "04"},
-      {{300, 330, 350, 20, 60, 100, 120, 150, 170, 200, 240, 280}, 299.999, "12"},
-      {{300, 330, 350, 20, 60, 100, 120, 150, 170, 200, 240, 280}, 300.0, "01"},
-  };
-  for (const auto& k : kCases) {
-    SCOPED_TRACE(testing::Message() << "cusp 1 " << k.cusps[0] << " body at " << k.longitude);
-    ephemeris::Longitudes longitude{};
-    longitude.fill(k.longitude);
-    const auto houses = placeInHouses(cuspsOf(k.cusps), longitude);
-    for (int body = ephemeris::kSun; body <= ephemeris::kPluto; ++body) {
-      EXPECT_EQ(houses[static_cast<std::size_t>(body)].view(), k.house);
-    }
-  }
+  expectHouses({
+      {"cusp 1 exactly 0: the cusps rise from 1 to 12, house 12 runs up to 360",
+       {0, 30, 60, 90, 120, 150, 180, 210, 240, 270, 300, 330},
+       {{0.0, "01"}, {359.99, "12"}, {330.0, "12"}}},
+      {"unequal quadrant cusps with the wrap in house 12",
+       {20, 48, 79, 112, 145, 174, 200, 228, 259, 292, 325, 354},
+       {{355.0, "12"}}},
+      {"unequal quadrant cusps with the wrap in house 3",
+       {300, 330, 350, 20, 60, 100, 120, 150, 170, 200, 240, 280},
+       {{359.0, "03"}, {0.0, "03"}, {350.0, "03"}, {20.0, "04"}, {299.999, "12"}, {300.0, "01"}}},
+  });
 }
 
 // Cusps out of order (Koch near the polar circle) or all in one point still
 // give every body a house from 01 to 12.
 TEST(Placement, AnyCuspsGiveAHouse) {
-  const struct {
-    double cusps[12];
-    double longitude;
-    const char* house;
-  } kCases[] = {
-      // two descents: the first one (house 2) takes what no range holds; where
-      // ranges overlap the first range holds the body
-      {{10, 50, 40, 90, 120, 150, 190, 230, 220, 270, 300, 330}, 5.0, "02"},
-      {{10, 50, 40, 90, 120, 150, 190, 230, 220, 270, 300, 330}, 335.0, "02"},
-      {{10, 50, 40, 90, 120, 150, 190, 230, 220, 270, 300, 330}, 45.0, "01"},
-      {{10, 50, 40, 90, 120, 150, 190, 230, 220, 270, 300, 330}, 225.0, "07"},
-      {{10, 50, 40, 90, 120, 150, 190, 230, 220, 270, 300, 330}, 235.0, "09"},
-      // all cusps in one point: no range holds anything
-      {{42, 42, 42, 42, 42, 42, 42, 42, 42, 42, 42, 42}, 42.0, "01"},
-      {{42, 42, 42, 42, 42, 42, 42, 42, 42, 42, 42, 42}, 200.0, "01"},
-  };
-  for (const auto& k : kCases) {
-    SCOPED_TRACE(testing::Message() << "cusp 1 " << k.cusps[0] << " body at " << k.longitude);
-    ephemeris::Longitudes longitude{};
-    longitude.fill(k.longitude);
-    EXPECT_EQ(placeInHouses(cuspsOf(k.cusps), longitude)[ephemeris::kSun].view(), k.house);
-  }
+  expectHouses({
+      {"two descents: the first one (house 2) takes what no range holds; where ranges overlap "
+       "the first range holds the body",
+       {10, 50, 40, 90, 120, 150, 190, 230, 220, 270, 300, 330},
+       {{5.0, "02"}, {335.0, "02"}, {45.0, "01"}, {225.0, "07"}, {235.0, "09"}}},
+      {"all cusps in one point: no range holds anything",
+       {42, 42, 42, 42, 42, 42, 42, 42, 42, 42, 42, 42},
+       {{42.0, "01"}, {200.0, "01"}}},
+  });
 }
 
 bool inCircularOrder(const Cusps& c) {
