@@ -16,11 +16,22 @@ namespace {
 
 using support::standardSigns;
 
+template <class Number>
+struct NumberCase {
+  Number value;
+  const char* text;
+};
+
+template <class Number, std::size_t N>
+void expectNumberTexts(const NumberCase<Number> (&cases)[N]) {
+  for (const NumberCase<Number>& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(std::string(numberToText(c.value).view()), c.text);
+  }
+}
+
 TEST(NumberToText, SinglePrecision) {
-  const struct {
-    float value;
-    const char* text;
-  } kCases[] = {
+  const NumberCase<float> kCases[] = {
       // the examples of the number rule
       {5.0f, " 5"},
       {-2.0f, "-2"},
@@ -55,17 +66,11 @@ TEST(NumberToText, SinglePrecision) {
       {std::numeric_limits<float>::min(), " 1.175494E-38"},
       {std::numeric_limits<float>::max(), " 3.402823E+38"},
   };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(std::string(numberToText(c.value).view()), c.text);
-  }
+  expectNumberTexts(kCases);
 }
 
 TEST(NumberToText, DoublePrecision) {
-  const struct {
-    double value;
-    const char* text;
-  } kCases[] = {
+  const NumberCase<double> kCases[] = {
       {5.0, " 5"},
       {-2.0, "-2"},
       {29.0, " 29"},
@@ -91,18 +96,16 @@ TEST(NumberToText, DoublePrecision) {
       {std::numeric_limits<double>::denorm_min(), " 4.940656458412465D-324"},
       {std::numeric_limits<double>::max(), " 1.797693134862316D+308"},
   };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(std::string(numberToText(c.value).view()), c.text);
-  }
+  expectNumberTexts(kCases);
 }
 
 TEST(NumberToText, SingleAndDoubleOfTheSameValueDiffer) {
   // The precision of the caller's variable decides the digits and the letter.
-  EXPECT_EQ(std::string(numberToText(0.1f).view()), " .1");
-  EXPECT_EQ(std::string(numberToText(static_cast<double>(0.1f)).view()), " .1000000014901161");
-  EXPECT_EQ(std::string(numberToText(1e8f).view()), " 1E+08");
-  EXPECT_EQ(std::string(numberToText(1e8).view()), " 100000000");
+  const NumberCase<float> kSingle[] = {{0.1f, " .1"}, {1e8f, " 1E+08"}};
+  const NumberCase<double> kDouble[] = {{static_cast<double>(0.1f), " .1000000014901161"},
+                                        {1e8, " 100000000"}};
+  expectNumberTexts(kSingle);
+  expectNumberTexts(kDouble);
 }
 
 TEST(NumberToText, NonFiniteValuesAreVisible) {
@@ -171,23 +174,20 @@ TEST(NumberToText, WholeNumbersAreTheirDigits) {
       }
     }
   }
-  const struct {
-    double value;
-    const char* text;
-  } kAtTheLimits[] = {
+  const NumberCase<double> kAtTheLimits[] = {
       {1e16, " 1D+16"},
       {-1e16, "-1D+16"},
       {10000000000000002.0, " 1D+16"},  // the 17th digit rounds away
       {10000000000000018.0, " 1.000000000000002D+16"},
       {1e17, " 1D+17"},
   };
-  for (const auto& c : kAtTheLimits) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(std::string(numberToText(c.value).view()), c.text);
-  }
-  EXPECT_EQ(std::string(numberToText(1e7f).view()), " 1E+07");
-  EXPECT_EQ(std::string(numberToText(-16777216.0f).view()), "-1.677722E+07");
-  EXPECT_EQ(std::string(numberToText(9999999.0f).view()), " 9999999");
+  expectNumberTexts(kAtTheLimits);
+  const NumberCase<float> kSingleAtTheLimits[] = {
+      {1e7f, " 1E+07"},
+      {-16777216.0f, "-1.677722E+07"},
+      {9999999.0f, " 9999999"},
+  };
+  expectNumberTexts(kSingleAtTheLimits);
 }
 
 // Every lunar phase text: hundredths of a degree held in single precision
@@ -208,10 +208,7 @@ TEST(NumberToText, SingleHundredthsReadAsWritten) {
 // 2^-8 to 2^53, the C library below and above): the 17th digit decides the
 // rounding half up, also where the expansion has far more digits.
 TEST(NumberToText, FractionsRoundAtTheSeventeenthDigit) {
-  const struct {
-    double value;
-    const char* text;
-  } kCases[] = {
+  const NumberCase<double> kCases[] = {
       {9.3, " 9.300000000000001"},  // 9.30000000000000071...
       {0.1, " .1"},
       {-0.7, "-.7"},
@@ -227,22 +224,13 @@ TEST(NumberToText, FractionsRoundAtTheSeventeenthDigit) {
       {255.99999999999997, " 256"},  // the carry runs through every digit
       {std::nextafter(1e-3, 1.0), " .001"},
   };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(std::string(numberToText(c.value).view()), c.text);
-  }
-  const struct {
-    float value;
-    const char* text;
-  } kSingle[] = {
+  expectNumberTexts(kCases);
+  const NumberCase<float> kSingle[] = {
       {0.3f, " .3"},       {359.99f, " 359.99"},
       {0.05f, " .05"},     {3.1415927f, " 3.141593"},
       {0.0039f, " .0039"}, {0.00390625f, " 3.90625E-03"},
   };
-  for (const auto& c : kSingle) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(std::string(numberToText(c.value).view()), c.text);
-  }
+  expectNumberTexts(kSingle);
 }
 
 struct AngleCase {
@@ -361,10 +349,19 @@ TEST(ClockTimeText, ReadsZeroToTwentyThreeFiftyNine) {
 
 TEST(RadToHoursText, UsesTheSystemsPi) {
   const double pi = 3.1415926536;
-  EXPECT_EQ(std::string(radToHoursText(pi).view()), "12.00");
-  EXPECT_EQ(std::string(radToHoursText(pi / 2.0).view()), "06.00");
-  EXPECT_EQ(std::string(radToHoursText(2.0 * pi * 13.5 / 24.0).view()), "13.30");
-  EXPECT_EQ(std::string(radToHoursText(0.0).view()), "00.00");
+  const struct {
+    double radians;
+    const char* text;
+  } kCases[] = {
+      {pi, "12.00"},
+      {pi / 2.0, "06.00"},
+      {2.0 * pi * 13.5 / 24.0, "13.30"},
+      {0.0, "00.00"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.radians);
+    EXPECT_EQ(std::string(radToHoursText(c.radians).view()), c.text);
+  }
 }
 
 }  // namespace
