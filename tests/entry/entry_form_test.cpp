@@ -37,6 +37,16 @@ const std::string kHouseHint = "p:placidus  k:koch  e:equal houses" + blanks(20)
 const std::string kOutputHint = "s:screen  p:print" + blanks(37) + "default s";
 const std::string kConfirmHint = "y:yes  n:no" + blanks(43) + "default y";
 
+// The questions in the order asked: the row of the answer and the hint.
+const struct {
+  int row;
+  const std::string& hint;
+} kQuestions[] = {
+    {4, kNameHint},   {5, kDateHint},    {6, kTimeHint},     {7, kZoneHint},
+    {8, kSavingHint}, {9, kPlaceHint},   {10, kDegreesHint}, {11, kDegreesHint},
+    {12, kHouseHint}, {13, kOutputHint}, {15, kConfirmHint},
+};
+
 constexpr std::string_view kDedication = "Gra\u017Cyna";
 
 // Rows of the empty form with kDedication; labels end with ": " in column 25.
@@ -75,6 +85,50 @@ std::string formScreen(const std::map<int, std::string>& answers, const std::str
   for (const auto& [row, text] : answers) rows[row] += text;
   rows[18] = hint;
   return screenOf(rows);
+}
+
+// Every field of a confirmed record; degrees and hours as typed, the latitude
+// in degrees (the record holds radians).
+struct ExpectedRecord {
+  const char* nameText;
+  const char* dateText;
+  double day;
+  double month;
+  double year;
+  const char* timeText;
+  double localTimeHours;
+  const char* timeZoneText;
+  double timeZoneHours;
+  const char* daylightSavingText;
+  double daylightSavingHours;
+  const char* placeText;
+  const char* longitudeEastText;
+  double longitudeEast;
+  const char* latitudeNorthText;
+  double latitudeNorthDegrees;
+  int houseSystem;
+  int outputMode;
+};
+
+void expectRecord(const BirthRecord& record, const ExpectedRecord& expected) {
+  EXPECT_EQ(record.nameText, expected.nameText);
+  EXPECT_EQ(record.dateText, expected.dateText);
+  EXPECT_EQ(record.day, expected.day);
+  EXPECT_EQ(record.month, expected.month);
+  EXPECT_EQ(record.year, expected.year);
+  EXPECT_EQ(record.timeText, expected.timeText);
+  EXPECT_NEAR(record.localTimeHours, expected.localTimeHours, 1e-12);
+  EXPECT_EQ(record.timeZoneText, expected.timeZoneText);
+  EXPECT_NEAR(record.timeZoneHours, expected.timeZoneHours, 1e-12);
+  EXPECT_EQ(record.daylightSavingText, expected.daylightSavingText);
+  EXPECT_NEAR(record.daylightSavingHours, expected.daylightSavingHours, 1e-12);
+  EXPECT_EQ(record.placeText, expected.placeText);
+  EXPECT_EQ(record.longitudeEastText, expected.longitudeEastText);
+  EXPECT_NEAR(record.longitudeEast, expected.longitudeEast, 1e-12);
+  EXPECT_EQ(record.latitudeNorthText, expected.latitudeNorthText);
+  EXPECT_NEAR(record.latitudeNorth, maths::degToRad(expected.latitudeNorthDegrees), 1e-15);
+  EXPECT_EQ(record.houseSystem, expected.houseSystem);
+  EXPECT_EQ(record.outputMode, expected.outputMode);
 }
 
 struct Snapshot {
@@ -124,28 +178,13 @@ TEST_F(EntryFormTest, DrawsTheEmptyFormOnAClearedScreen) {
 TEST_F(EntryFormTest, EchoesEveryDefaultAndTheConfirmation) {
   ASSERT_EQ(run({"", "29.02.2000", "", "", "", "", "", "", "", "", ""}), EntryOutcome::confirmed);
   ASSERT_EQ(waits_.size(), 11U);
+  const char* const kEchoes[] = {"-", "29.02.2000", "12.00", "3", "-",
+                                 "-", "5.00",       "52.00", "p", "s"};
   std::map<int, std::string> answers;
-  expectAsked(0, formScreen(answers, kNameHint), 4);
-  answers[4] = "-";
-  expectAsked(1, formScreen(answers, kDateHint), 5);
-  answers[5] = "29.02.2000";
-  expectAsked(2, formScreen(answers, kTimeHint), 6);
-  answers[6] = "12.00";
-  expectAsked(3, formScreen(answers, kZoneHint), 7);
-  answers[7] = "3";
-  expectAsked(4, formScreen(answers, kSavingHint), 8);
-  answers[8] = "-";
-  expectAsked(5, formScreen(answers, kPlaceHint), 9);
-  answers[9] = "-";
-  expectAsked(6, formScreen(answers, kDegreesHint), 10);
-  answers[10] = "5.00";
-  expectAsked(7, formScreen(answers, kDegreesHint), 11);
-  answers[11] = "52.00";
-  expectAsked(8, formScreen(answers, kHouseHint), 12);
-  answers[12] = "p";
-  expectAsked(9, formScreen(answers, kOutputHint), 13);
-  answers[13] = "s";
-  expectAsked(10, formScreen(answers, kConfirmHint), 15);
+  for (std::size_t i = 0; i < std::size(kQuestions); ++i) {
+    expectAsked(i, formScreen(answers, kQuestions[i].hint), kQuestions[i].row);
+    if (i < std::size(kEchoes)) answers[kQuestions[i].row] = kEchoes[i];
+  }
 
   answers[15] = "y";
   EXPECT_EQ(console_.toString(), formScreen(answers, kConfirmHint));
@@ -153,24 +192,8 @@ TEST_F(EntryFormTest, EchoesEveryDefaultAndTheConfirmation) {
   EXPECT_EQ(console_.cursorRow(), 15);
   EXPECT_EQ(console_.cursorColumn(), 27);  // behind the "y", no line end
 
-  EXPECT_EQ(record_.nameText, "-");
-  EXPECT_EQ(record_.dateText, "29.02.2000");
-  EXPECT_EQ(record_.day, 29.0);
-  EXPECT_EQ(record_.month, 2.0);
-  EXPECT_EQ(record_.year, 2000.0);
-  EXPECT_EQ(record_.timeText, "12.00");
-  EXPECT_EQ(record_.localTimeHours, 12.0);
-  EXPECT_EQ(record_.timeZoneText, "3");
-  EXPECT_EQ(record_.timeZoneHours, 3.0);
-  EXPECT_EQ(record_.daylightSavingText, "-");
-  EXPECT_EQ(record_.daylightSavingHours, 0.0);
-  EXPECT_EQ(record_.placeText, "-");
-  EXPECT_EQ(record_.longitudeEastText, "5.00");
-  EXPECT_EQ(record_.longitudeEast, 5.0);
-  EXPECT_EQ(record_.latitudeNorthText, "52.00");
-  EXPECT_NEAR(record_.latitudeNorth, maths::degToRad(52.0), 1e-15);
-  EXPECT_EQ(record_.houseSystem, kPlacidus);
-  EXPECT_EQ(record_.outputMode, kScreenMode);
+  expectRecord(record_, {"-", "29.02.2000", 29.0, 2.0, 2000.0, "12.00", 12.0, "3", 3.0, "-", 0.0,
+                         "-", "5.00", 5.0, "52.00", 52.0, kPlacidus, kScreenMode});
   EXPECT_EQ(answerText_, "");
 }
 
@@ -183,22 +206,9 @@ TEST_F(EntryFormTest, KeepsTypedAnswersAndTheirTexts) {
       {10, "4.22"}, {11, "52.01"},     {12, "K"},    {13, "P"},    {15, "Y"},
   };
   EXPECT_EQ(console_.toString(), formScreen(answers, kConfirmHint));
-  EXPECT_EQ(record_.nameText, "Anna");
-  EXPECT_EQ(record_.dateText, "1 2.1.1950");
-  EXPECT_EQ(record_.day, 12.0);
-  EXPECT_EQ(record_.timeText, "23.59");
-  EXPECT_NEAR(record_.localTimeHours, 23 + 59 / 60.0, 1e-12);
-  EXPECT_EQ(record_.timeZoneText, "-5.30");
-  EXPECT_NEAR(record_.timeZoneHours, -5.5, 1e-12);
-  EXPECT_EQ(record_.daylightSavingText, "1.3");
-  EXPECT_NEAR(record_.daylightSavingHours, 1.5, 1e-12);
-  EXPECT_EQ(record_.placeText, "Delft");
-  EXPECT_EQ(record_.longitudeEastText, "4.22");
-  EXPECT_NEAR(record_.longitudeEast, 4 + 22 / 60.0, 1e-12);
-  EXPECT_EQ(record_.latitudeNorthText, "52.01");
-  EXPECT_NEAR(record_.latitudeNorth, maths::degToRad(52 + 1 / 60.0), 1e-15);
-  EXPECT_EQ(record_.houseSystem, kKoch);
-  EXPECT_EQ(record_.outputMode, kPrintMode);
+  expectRecord(record_, {"Anna", "1 2.1.1950", 12.0, 1.0, 1950.0, "23.59", 23 + 59 / 60.0, "-5.30",
+                         -5.5, "1.3", 1.5, "Delft", "4.22", 4 + 22 / 60.0, "52.01", 52 + 1 / 60.0,
+                         kKoch, kPrintMode});
   EXPECT_EQ(answerText_, "Y");
 }
 
@@ -218,35 +228,25 @@ TEST_F(EntryFormTest, RejectedAnswersAreWipedWholeAndAskedAgain) {
                  "s",        ""}),
             EntryOutcome::confirmed);
   ASSERT_EQ(waits_.size(), 20U);
-  std::map<int, std::string> answers = {{4, "Bo"}};
-  expectAsked(1, formScreen(answers, kDateHint), 5);
-  expectAsked(2, formScreen(answers, kDateHint), 5);  // all 49 characters gone
-  answers[5] = "1.1.1950";
-  expectAsked(3, formScreen(answers, kTimeHint), 6);
-  expectAsked(4, formScreen(answers, kTimeHint), 6);
-  answers[6] = "12";
-  expectAsked(5, formScreen(answers, kZoneHint), 7);
-  expectAsked(6, formScreen(answers, kZoneHint), 7);
-  answers[7] = "1";
-  expectAsked(7, formScreen(answers, kSavingHint), 8);
-  expectAsked(8, formScreen(answers, kSavingHint), 8);
-  answers[8] = "2";
-  answers[9] = "Utrecht";
-  // An empty longitude after a named place has no default.
-  expectAsked(10, formScreen(answers, kDegreesHint), 10);
-  expectAsked(11, formScreen(answers, kDegreesHint), 10);
-  expectAsked(12, formScreen(answers, kDegreesHint), 10);
-  answers[10] = "5.07";
-  expectAsked(13, formScreen(answers, kDegreesHint), 11);
-  expectAsked(14, formScreen(answers, kDegreesHint), 11);
-  answers[11] = "52.05";
-  expectAsked(15, formScreen(answers, kHouseHint), 12);
-  expectAsked(16, formScreen(answers, kHouseHint), 12);
-  answers[12] = "e";
-  expectAsked(17, formScreen(answers, kOutputHint), 13);
-  expectAsked(18, formScreen(answers, kOutputHint), 13);
-  answers[13] = "s";
-  expectAsked(19, formScreen(answers, kConfirmHint), 15);
+  // How often each question is asked and the answer it then shows: the date
+  // twice with all 49 characters gone, the longitude three times since an
+  // empty longitude after a named place has no default.
+  const struct {
+    int times;
+    const char* shown;
+  } kSteps[] = {
+      {1, "Bo"},   {2, "1.1.1950"}, {2, "12"}, {2, "1"}, {2, "2"}, {1, "Utrecht"},
+      {3, "5.07"}, {2, "52.05"},    {2, "e"},  {2, "s"}, {1, ""},
+  };
+  static_assert(std::size(kSteps) == std::size(kQuestions));
+  std::map<int, std::string> answers;
+  std::size_t asked = 0;
+  for (std::size_t i = 0; i < std::size(kQuestions); ++i) {
+    for (int k = 0; k < kSteps[i].times; ++k) {
+      expectAsked(asked++, formScreen(answers, kQuestions[i].hint), kQuestions[i].row);
+    }
+    answers[kQuestions[i].row] = kSteps[i].shown;
+  }
   EXPECT_EQ(record_.timeZoneHours, 1.0);
   EXPECT_EQ(record_.houseSystem, kEqualHouses);
 }
