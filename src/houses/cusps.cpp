@@ -44,6 +44,18 @@ bool allWithinOneTurn(const Cusps& cusps) noexcept {
   return true;
 }
 
+// Beyond the polar circle Koch (and now and then Placidus) computes cusps that
+// run backwards or overlap: the twelve forward arcs from each cusp to the next
+// then cover the circle more than once.
+bool goOnceAround(const Cusps& cusps) noexcept {
+  double total = 0;
+  for (int i = 1; i <= kHouseCount; ++i) {
+    const auto slot = static_cast<std::size_t>(i);
+    total += reduceDegrees(cusps.cusp[slot + 1] - cusps.cusp[slot]);
+  }
+  return std::abs(total - 360.0) <= 1e-6;
+}
+
 // Where an intermediate Placidus cusp starts: right ascension in radians, the
 // divisor of its semi-arc and whether it lies on the nocturnal arc.
 struct PlacidusStart {
@@ -241,7 +253,9 @@ ComputedCusps computeCusps(HouseSystem system, const Angles& angles, double obli
       quadrant = placidusCusps(angles, obliquity, latitudeNorth, signs);
       break;
   }
-  if (quadrant && allWithinOneTurn(*quadrant)) return {*quadrant, angles.ascendant};
+  if (quadrant && allWithinOneTurn(*quadrant) && goOnceAround(*quadrant)) {
+    return {*quadrant, angles.ascendant};
+  }
   const double ascendant = easternAscendant(angles.midheaven, angles.ascendant);
   return {porphyryCusps(angles.midheaven, ascendant, signs), ascendant};
 }

@@ -12,7 +12,8 @@ namespace velorin::houses {
 // The cusps of `system` from the angles of computeAngles, the obliquity and
 // the latitude north. Placidus and Koch have no value where an ecliptic point
 // never rises or sets (beyond about 66 deg 33 min): when the Placidus
-// arccosine or the Koch arcsine meets an argument outside [-1, 1], the cusps
+// arccosine or the Koch arcsine meets an argument outside [-1, 1], or the
+// twelve cusps do not go once around the circle in house order, the cusps
 // are Porphyry cusps and porphyryFallback is set. The fallback rests on the
 // eastern intersection of ecliptic and horizon, which becomes the chart's
 // Ascendant. Equal houses never fall back.
@@ -30,7 +31,8 @@ struct ComputedCusps {
 
 // Koch cusps from the oblique ascensions of the house circles; nothing when
 // the ascensional difference of the Midheaven degree is undefined. Near the
-// polar circle the cusps can come out of order: that is the formula's result.
+// polar circle the cusps can come out of order: that is the formula's result,
+// which computeCusps replaces.
 [[nodiscard]] std::optional<Cusps> kochCusps(const Angles& angles, double obliquity,
                                              double latitudeNorth,
                                              const text::SignTable& signs) noexcept;

@@ -31,8 +31,8 @@ struct Angles {
 struct Cusps {
   std::array<double, 14> cusp{};                   // degrees, 0 <= value < 360
   std::array<text::AngleLongText, 13> cuspText{};  // sign-mode texts, 18 characters
-  // The quadrant system has no value at this latitude; the cusps are
-  // Porphyry cusps instead.
+  // The quadrant system has no value, or no ordered houses, at this
+  // latitude; the cusps are Porphyry cusps instead.
   bool porphyryFallback = false;
 };
 

@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 
+#include "houses/cusps.hpp"
 #include "maths/angle_math.hpp"
 #include "support/report_fixture.hpp"
 
@@ -225,6 +229,131 @@ TEST(ComputeChart, AscendantSlotFollowsTheCusps) {
     EXPECT_EQ(chart->cusps.cusp[1], chart->angles.ascendant);
     EXPECT_NEAR(chart->bodies.longitude[ephemeris::kPars], c.pars, 1e-6);
   }
+}
+
+// Cusps 1 to 12 go once around the circle in house order, and the house of
+// every body 1 to 13 runs from its cusp (included) forward to the next cusp
+// (excluded) across that body.
+void expectOrderedHousesHoldTheBodies(const ChartState& chart) {
+  const houses::Cusps& c = chart.cusps;
+  const auto forward = [](double from, double to) { return maths::reduceModulo(to - from, 360.0); };
+  double turn = 0;
+  for (std::size_t i = 1; i <= 12; ++i) {
+    ASSERT_GE(c.cusp[i], 0.0) << "cusp " << i;
+    ASSERT_LT(c.cusp[i], 360.0) << "cusp " << i;
+    turn += forward(c.cusp[i], c.cusp[i == 12 ? 1 : i + 1]);
+  }
+  ASSERT_NEAR(turn, 360.0, 1e-6) << "the cusps go round more than once";
+  for (std::size_t b = ephemeris::kSun; b <= ephemeris::kPluto; ++b) {
+    const std::string_view text = chart.houseText[b].view();
+    ASSERT_EQ(text.size(), 2U) << "body " << b;
+    const std::size_t h = static_cast<std::size_t>((text[0] - '0') * 10 + (text[1] - '0'));
+    ASSERT_TRUE(h >= 1 && h <= 12) << "body " << b << " house " << text;
+    const double from = c.cusp[h];
+    const double longitude = chart.bodies.longitude[b];
+    EXPECT_LT(forward(from, longitude), forward(from, c.cusp[h == 12 ? 1 : h + 1]))
+        << "body " << b << " at " << longitude << " is not in house " << text;
+  }
+}
+
+// A Koch chart on 01.01.2000 at 12.00 universal time, 66.59 north.
+TypedBirth kochAtTheArcticCircle(const char* longitude) {
+  return {"-", "01.01.2000", "12.00", "0", "", "-", longitude, "66.59", "k", "s"};
+}
+
+// The Koch cusps of the formula for the chart's sidereal time.
+std::optional<houses::Cusps> kochFormula(const ChartState& chart, const TypedBirth& typed) {
+  return houses::kochCusps(chart.angles, chart.time.obliquity,
+                           support::recordOf(typed).latitudeNorth,
+                           support::referenceTables().signs);
+}
+
+// Beyond the polar circle the Koch formula is defined for most charts but
+// mostly gives cusps that run backwards; such a chart takes the Porphyry cusps
+// of the undefined case, one whose cusps are in order stays Koch.
+TEST(ComputeChart, KochBeyondThePolarCircleKeepsOnlyOrderedCusps) {
+  const struct {
+    const char* longitude;
+    bool fallback;
+  } kCases[] = {{"10.00", true}, {"-60.00", false}};
+  const text::SignTable signs = support::referenceTables().signs;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.longitude);
+    const TypedBirth typed = kochAtTheArcticCircle(c.longitude);
+    const std::unique_ptr<ChartState> chart = chartOf(typed);
+    const std::optional<houses::Cusps> koch = kochFormula(*chart, typed);
+    ASSERT_TRUE(koch.has_value());  // the formula has a value in both charts
+    EXPECT_EQ(chart->cusps.porphyryFallback, c.fallback);
+    const houses::Cusps expected =
+        c.fallback ? houses::porphyryCusps(chart->angles.midheaven, chart->angles.ascendant, signs)
+                   : *koch;
+    for (std::size_t i = 1; i <= 12; ++i) {
+      EXPECT_EQ(chart->cusps.cusp[i], expected.cusp[i]) << "cusp " << i;
+      EXPECT_EQ(chart->cusps.cuspText[i], expected.cuspText[i]) << "cusp " << i;
+    }
+    // the fallback rests on the chart's Ascendant (Koch computes cusp 1 on its own)
+    if (c.fallback) {
+      EXPECT_EQ(chart->cusps.cusp[1], chart->angles.ascendant);
+    }
+    EXPECT_EQ(chart->bodies.longitude[ephemeris::kAscendant], chart->angles.ascendant);
+    expectOrderedHousesHoldTheBodies(*chart);
+  }
+}
+
+// The Koch cusps of the first chart above as the formula gives them: cusp 4
+// lies behind cusp 3, cusps 5 and 6 behind cusp 4, so the houses would overlap.
+TEST(ComputeChart, KochFormulaOutOfOrderBeyondThePolarCircle) {
+  const TypedBirth typed = kochAtTheArcticCircle("10.00");
+  const std::optional<houses::Cusps> koch = kochFormula(*chartOf(typed), typed);
+  ASSERT_TRUE(koch.has_value());
+  const double kFormula[] = {102.4, 104.3, 106.6, 288.9, 280.9, 280.9, 282.4};
+  for (std::size_t i = 1; i <= 7; ++i) {
+    EXPECT_NEAR(koch->cusp[i], kFormula[i - 1], 0.05) << "cusp " << i;  // to a tenth of a degree
+  }
+}
+
+// Every minute of latitude from 66.00 to 67.00, north and south, at many birth
+// instants: in all three systems the cusps go once around the circle and every
+// body stands in its house. Koch keeps its own cusps at some of these charts
+// and takes Porphyry cusps at others.
+TEST(ComputeChart, OrderedHousesAroundThePolarCircle) {
+  const ReferenceTables tables = support::referenceTables();
+  auto chart = std::make_unique<ChartState>();
+  int kochKept = 0;
+  int kochReplaced = 0;
+  int placidusKept = 0;
+  for (int instant = 0; instant < 80; ++instant) {
+    // dates from 1900 to 2099, times and longitudes spread over the day and the globe
+    char date[16];
+    char time[8];
+    char longitude[12];
+    std::snprintf(date, sizeof date, "%d.%d.%d", 1 + instant * 11 % 28, 1 + instant * 5 % 12,
+                  1900 + instant * 37 % 200);
+    std::snprintf(time, sizeof time, "%d.%02d", instant * 7 % 24, instant * 13 % 60);
+    std::snprintf(longitude, sizeof longitude, "%d.%02d", instant * 83 % 360 - 180,
+                  instant * 29 % 60);
+    for (int minute = 0; minute <= 60; ++minute) {
+      for (const char* sign : {"", "-"}) {
+        char latitude[12];
+        std::snprintf(latitude, sizeof latitude, "%s%d.%02d", sign, 66 + minute / 60, minute % 60);
+        for (const char* system : {"p", "k", "e"}) {
+          SCOPED_TRACE(::testing::Message() << date << " " << time << " lon " << longitude
+                                            << " lat " << latitude << " " << system);
+          const entry::BirthRecord record =
+              support::recordOf({"-", date, time, "0", "", "-", longitude, latitude, system, "s"});
+          support::CountingStream stream;
+          computeChart(record, tables, stream, *chart);
+          expectOrderedHousesHoldTheBodies(*chart);
+          if (system[0] == 'k') ++(chart->cusps.porphyryFallback ? kochReplaced : kochKept);
+          if (system[0] == 'p' && !chart->cusps.porphyryFallback) ++placidusKept;
+          if (::testing::Test::HasFailure()) return;  // one failing chart is enough to read
+        }
+      }
+    }
+  }
+  EXPECT_GT(kochKept, 0);
+  EXPECT_GT(kochReplaced, 0);
+  EXPECT_GT(placidusKept, 0);
 }
 
 // A house system other than 1 or 2 gives equal houses, as the Input section

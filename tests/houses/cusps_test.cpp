@@ -254,13 +254,16 @@ TEST(Porphyry, EasternAscendant) {
 }
 
 // Beyond the polar circle the quadrant systems fall back to Porphyry cusps on
-// the eastern Ascendant where their formulas have no value; the Midheaven
-// stays. Koch has no value exactly where the sine of the Midheaven degree's
-// ascensional difference would exceed 1.
+// the eastern Ascendant where their formulas have no value or give no ordered
+// houses; the Midheaven stays. Koch has no value where the sine of the
+// Midheaven degree's ascensional difference would exceed 1, and mostly
+// unordered houses where it is defined.
 TEST_F(CuspsTest, PolarLatitudesFallBackToPorphyry) {
   for (const HouseSystem system : {HouseSystem::placidus, HouseSystem::koch}) {
     for (const double latitude : {66.9, -66.9, 67.0, -67.0}) {
       int fallbacks = 0;
+      int kochDefinedFallbacks = 0;
+      int kochKept = 0;
       for (double st = 0.0; st < 360.0; st += 2.5) {
         SCOPED_TRACE(testing::Message() << "system " << static_cast<int>(system) << " latitude "
                                         << latitude << " sidereal " << st);
@@ -272,21 +275,25 @@ TEST_F(CuspsTest, PolarLatitudesFallBackToPorphyry) {
           ASSERT_LT(c.cusp[i], 360.0);
           ASSERT_EQ(c.cuspText[i].size(), 18u);
         }
+        expectCircularOrder(c);
         if (system == HouseSystem::koch) {
           // |sin st| > 1 / (tan 66.9 tan 23.452294) = 0.98320 or, at 67.0, 0.97845:
-          // within 10.52 or 11.92 degrees of sidereal time 90 and 270.
+          // within 10.52 or 11.92 degrees of sidereal time 90 and 270 the formula has
+          // no value.
           const double halfWidth = std::abs(latitude) < 66.95 ? 10.52 : 11.92;
-          EXPECT_EQ(c.porphyryFallback,
-                    std::abs(st - 90.0) < halfWidth || std::abs(st - 270.0) < halfWidth);
-        } else {
-          expectCircularOrder(c);
+          if (std::abs(st - 90.0) < halfWidth || std::abs(st - 270.0) < halfWidth) {
+            EXPECT_TRUE(c.porphyryFallback);
+          } else if (c.porphyryFallback) {
+            ++kochDefinedFallbacks;
+          } else {
+            ++kochKept;
+          }
         }
         if (!c.porphyryFallback) {
           EXPECT_EQ(angles_.ascendant, zenithRule.ascendant);
           continue;
         }
         ++fallbacks;
-        expectCircularOrder(c);
         EXPECT_EQ(c.cusp[1], angles_.ascendant);
         EXPECT_EQ(c.cusp[10], angles_.midheaven);
         EXPECT_EQ(angles_.midheaven, zenithRule.midheaven);
@@ -296,6 +303,10 @@ TEST_F(CuspsTest, PolarLatitudesFallBackToPorphyry) {
         EXPECT_TRUE(turn == 0.0 || std::abs(turn - 180.0) < 1e-9) << turn;
       }
       EXPECT_GT(fallbacks, 0);
+      if (system == HouseSystem::koch) {
+        EXPECT_GT(kochDefinedFallbacks, 0);
+        EXPECT_GT(kochKept, 0);
+      }
     }
   }
 }

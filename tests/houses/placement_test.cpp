@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,8 +123,9 @@ bool inCircularOrder(const Cusps& c) {
   return std::abs(total - 360.0) < 1e-9;
 }
 
-// Koch beyond the polar circle, where its arcsine is still defined, gives cusps
-// out of order; every longitude still gets a house from 01 to 12.
+// The Koch formula beyond the polar circle, where its arcsine is still
+// defined, gives cusps out of order (the chart takes Porphyry cusps instead);
+// every longitude still gets a house from 01 to 12.
 TEST(Placement, KochCuspsOutOfOrder) {
   const text::SignTable signs = support::standardSigns();
   const double epsilon = maths::degToRad(23.452294);
@@ -132,8 +134,10 @@ TEST(Placement, KochCuspsOutOfOrder) {
     for (double st = 0.0; st < 360.0; st += 5.0) {
       const Angles angles = computeAngles(timescale::TimeScale{2415020.0, 0.0, 0.0, epsilon},
                                           st - 6.6460656 * 15.0, maths::degToRad(latitude));
-      const Cusps cusps =
-          computeCusps(HouseSystem::koch, angles, epsilon, maths::degToRad(latitude), signs).cusps;
+      const std::optional<Cusps> koch =
+          kochCusps(angles, epsilon, maths::degToRad(latitude), signs);
+      if (!koch) continue;
+      const Cusps& cusps = *koch;
       if (!inCircularOrder(cusps)) ++outOfOrder;
       for (double lon = 0.0; lon < 360.0; lon += 1.0) {
         ephemeris::Longitudes longitude{};

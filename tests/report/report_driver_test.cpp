@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/report_fixture.hpp"
@@ -35,6 +37,30 @@ TEST(HouseSystemName, NamesTheSystemAndItsPolarFallback) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(houseSystemName(c.system, c.fallback), c.name);
+  }
+}
+
+// The Input section names the cusps the chart rests on: beyond the polar
+// circle a Koch chart whose cusps would run backwards shows the Porphyry line.
+TEST(HouseSystemName, InputSectionOfKochChartsBeyondThePolarCircle) {
+  const struct {
+    const char* longitude;
+    std::string_view line;
+  } kCases[] = {
+      {"10.00", "House system                  Porphyry (Koch undefined)"},
+      {"-60.00", "House system                  Koch"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.longitude);
+    const support::ReportRun run = support::runReportOf(support::recordOf(
+        {"-", "01.01.2000", "12.00", "0", "", "-", c.longitude, "66.59", "k", "s"}));
+    ASSERT_FALSE(run.pages.empty());
+    std::istringstream rows(run.pages[0].screen);
+    std::string row;
+    for (int r = 1; r <= 12; ++r) std::getline(rows, row);
+    std::string expected(c.line);
+    expected.resize(80, ' ');
+    EXPECT_EQ(row, expected);  // row 12 of the first screen, all 80 columns
   }
 }
 
