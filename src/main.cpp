@@ -1,10 +1,14 @@
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "build_settings.hpp"
 #include "console/console.hpp"
@@ -12,29 +16,43 @@
 #include "console/printer.hpp"
 #include "console/terminal_console.hpp"
 #include "console/terminal_session.hpp"
+#include "control/command_line.hpp"
 #include "control/program.hpp"
 
 namespace {
 
-// One line on standard error, written as one piece after the terminal is
-// handed back.
-void report(std::string line) {
-  line += '\n';
+// The whole text, written as one piece where the stream takes it; false when
+// the stream refuses it.
+bool writeAll(int stream, std::string_view text) {
   std::size_t done = 0;
-  while (done < line.size()) {
-    const ssize_t written = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
-    if (written <= 0) return;
+  while (done < text.size()) {
+    const ssize_t written = ::write(stream, text.data() + done, text.size() - done);
+    if (written <= 0) return false;
     done += static_cast<std::size_t>(written);
   }
+  return true;
+}
+
+// One line on standard error, written after the terminal is handed back.
+void report(std::string line) {
+  line += '\n';
+  writeAll(STDERR_FILENO, line);
 }
 
 }  // namespace
 
-int main(int argc, char** /*argv*/) {
+int main(int argc, char** argv) {
   using namespace velorin;
-  if (argc > 1) {
-    report("velorin: takes no arguments; the birth data are typed into its form");
-    return 2;
+  // --help, --version and wrong arguments are answered before the terminal is touched.
+  if (const auto answer = control::answerCommandLine(
+          std::vector<std::string_view>(argv + 1, argv + argc),
+          control::ProgramFacts{settings::kVersion, settings::kPrinterDevice})) {
+    const bool toOutput = answer->stream == control::OutputStream::standardOutput;
+    if (!writeAll(toOutput ? STDOUT_FILENO : STDERR_FILENO, answer->text) && toOutput) {
+      report(std::string("velorin: standard output: ") + std::strerror(errno));
+      return 1;
+    }
+    return answer->exitStatus;
   }
   int status = 1;
   std::string message;

@@ -152,13 +152,22 @@ class Session(TerminalTestCase):
         term.send(CTRL_C)
         self.assertEqual(term.exit_status(), 128 + signal.SIGINT)
 
-    def test_a_command_line_argument_is_refused(self):
+    def test_an_unknown_argument_is_refused_without_touching_the_terminal(self):
+        term = self.terminal()
+        term.start(args=["--bogus"])
+        self.assertEqual(term.exit_status(), 2)
+        self.assertEqual(term.stderr(), "velorin: unknown argument '--bogus'; try 'velorin --help'\n")
+        self.assertHandedBack(term)
+
+    def test_help_is_printed_in_the_terminal_as_by_any_command(self):
         term = self.terminal()
         term.start(args=["--help"])
-        self.assertEqual(term.exit_status(), 2)
-        self.assertEqual(term.stderr(),
-                         "velorin: takes no arguments; the birth data are typed into its form\n")
-        self.assertHandedBack(term)
+        self.assertEqual(term.exit_status(), 0)
+        self.assertEqual(term.stderr(), "")
+        self.assertEqual(term.stty_after(), term.stty_before())
+        rows = term.wait_for("The manual: man velorin")
+        self.assertEqual(rows[:2],
+                         [term.banner_screen()[0], "Usage: velorin [--help | --version]".ljust(80)])
 
 
 END_SIGNALS = [

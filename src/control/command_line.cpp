@@ -1,0 +1,74 @@
+#include "control/command_line.hpp"
+
+namespace velorin::control {
+namespace {
+
+constexpr int kBadArgumentStatus = 2;
+
+std::string helpText(const ProgramFacts& facts) {
+  std::string text =
+      "Usage: velorin [--help | --version]\n"
+      "\n"
+      "Velorin computes a natal horoscope from the birth data typed into its\n"
+      "one-screen form and shows the report in an 80x25 terminal, or also prints it.\n"
+      "\n"
+      "Keys: Enter ends an answer; Backspace, Delete, Left, Right, Home, End and\n"
+      "Ctrl-U edit it. Any key goes on at \"Press any key to continue\"; at\n"
+      "\"Another horoscope (y/n)? \" n ends and any other key starts a new form.\n"
+      "Ctrl-C ends the program at any time, Ctrl-Z suspends it.\n"
+      "\n"
+      "Environment:\n"
+      "  VELORIN_PRINTER  where print mode sends its lines: a device or file path,\n"
+      "                   or |command that reads them; unset or empty: ";
+  text += facts.printerDevice;
+  text +=
+      "\n"
+      "  TERM             the type of the terminal\n"
+      "  LC_ALL, LC_CTYPE, LANG\n"
+      "                   the locale: in UTF-8 the rules are drawn as double lines\n"
+      "                   and letters beyond ASCII can be typed\n"
+      "\n"
+      "Options:\n"
+      "  --help           show this help and end\n"
+      "  --version        show the version and the licence and end\n"
+      "\n"
+      "The manual: man velorin\n";
+  return text;
+}
+
+std::string versionText(const ProgramFacts& facts) {
+  std::string text = "velorin ";
+  text += facts.version;
+  text +=
+      "\n"
+      "Copyright (c) The Velorin developers. Free software under the MIT License.\n";
+  return text;
+}
+
+// An argument as it can be shown on a terminal: control characters become '?'
+// so that an escape sequence in it cannot act on the screen.
+std::string shown(std::string_view argument) {
+  std::string text(argument);
+  for (char& c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) c = '?';
+  }
+  return text;
+}
+
+}  // namespace
+
+std::optional<CommandLineAnswer> answerCommandLine(const std::vector<std::string_view>& arguments,
+                                                   const ProgramFacts& facts) {
+  if (arguments.empty()) return std::nullopt;
+  const std::string_view first = arguments.front();
+  if (first == "--help") return CommandLineAnswer{0, OutputStream::standardOutput, helpText(facts)};
+  if (first == "--version") {
+    return CommandLineAnswer{0, OutputStream::standardOutput, versionText(facts)};
+  }
+  return CommandLineAnswer{kBadArgumentStatus, OutputStream::standardError,
+                           "velorin: unknown argument '" + shown(first) +
+                               "'; try 'velorin --help'\n"};
+}
+
+}  // namespace velorin::control

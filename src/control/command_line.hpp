@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velorin::control {
+
+// What --help and --version tell about this build.
+struct ProgramFacts {
+  std::string_view version;        // "1.1.0"
+  std::string_view printerDevice;  // the build's printer: a path or |command
+};
+
+enum class OutputStream { standardOutput, standardError };
+
+// The answer to a command line that asks for something other than the form:
+// the whole text to write, where it goes and the exit status after it.
+struct CommandLineAnswer {
+  int exitStatus = 0;
+  OutputStream stream = OutputStream::standardOutput;
+  std::string text;  // whole lines, each ended by '\n'
+};
+
+// The command line without the program name. No arguments: nothing (the form
+// starts). Otherwise the first argument decides: --help gives the usage on
+// standard output and --version the version and licence, both with status 0;
+// any other argument gives one line on standard error that names --help, with
+// status 2.
+std::optional<CommandLineAnswer> answerCommandLine(const std::vector<std::string_view>& arguments,
+                                                   const ProgramFacts& facts);
+
+}  // namespace velorin::control

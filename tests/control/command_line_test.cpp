@@ -1,0 +1,120 @@
+#include "control/command_line.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velorin::control {
+namespace {
+
+const ProgramFacts kFacts{"1.1.0", "/dev/lp0"};
+
+constexpr std::string_view kHelp =
+    "Usage: velorin [--help | --version]\n"
+    "\n"
+    "Velorin computes a natal horoscope from the birth data typed into its\n"
+    "one-screen form and shows the report in an 80x25 terminal, or also prints it.\n"
+    "\n"
+    "Keys: Enter ends an answer; Backspace, Delete, Left, Right, Home, End and\n"
+    "Ctrl-U edit it. Any key goes on at \"Press any key to continue\"; at\n"
+    "\"Another horoscope (y/n)? \" n ends and any other key starts a new form.\n"
+    "Ctrl-C ends the program at any time, Ctrl-Z suspends it.\n"
+    "\n"
+    "Environment:\n"
+    "  VELORIN_PRINTER  where print mode sends its lines: a device or file path,\n"
+    "                   or |command that reads them; unset or empty: /dev/lp0\n"
+    "  TERM             the type of the terminal\n"
+    "  LC_ALL, LC_CTYPE, LANG\n"
+    "                   the locale: in UTF-8 the rules are drawn as double lines\n"
+    "                   and letters beyond ASCII can be typed\n"
+    "\n"
+    "Options:\n"
+    "  --help           show this help and end\n"
+    "  --version        show the version and the licence and end\n"
+    "\n"
+    "The manual: man velorin\n";
+
+constexpr std::string_view kVersion =
+    "velorin 1.1.0\n"
+    "Copyright (c) The Velorin developers. Free software under the MIT License.\n";
+
+CommandLineAnswer answer(const std::vector<std::string_view>& arguments,
+                         const ProgramFacts& facts = kFacts) {
+  const std::optional<CommandLineAnswer> result = answerCommandLine(arguments, facts);
+  EXPECT_TRUE(result.has_value());
+  return result.value_or(CommandLineAnswer{-1, OutputStream::standardError, ""});
+}
+
+TEST(CommandLine, NoArgumentsStartTheForm) {
+  EXPECT_FALSE(answerCommandLine({}, kFacts).has_value());
+}
+
+TEST(CommandLine, HelpAndVersionGoToStandardOutputWithStatus0) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    std::string_view text;
+  } kCases[] = {
+      {{"--help"}, kHelp},
+      {{"--version"}, kVersion},
+      // The first argument decides, as it would end the scan of the options.
+      {{"--help", "--version"}, kHelp},
+      {{"--version", "Anna"}, kVersion},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.arguments.front());
+    const CommandLineAnswer result = answer(c.arguments);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.stream, OutputStream::standardOutput);
+    EXPECT_EQ(result.text, c.text);
+  }
+}
+
+TEST(CommandLine, HelpNamesTheBuiltInPrinterAndFitsTheTerminal) {
+  const CommandLineAnswer result = answer({"--help"}, ProgramFacts{"1.1.0", "|lp -o raw"});
+  std::istringstream lines(result.text);
+  std::string line;
+  bool named = false;
+  while (std::getline(lines, line)) {
+    SCOPED_TRACE(line);
+    EXPECT_LE(line.size(), 79u);
+    named = named || line == "                   or |command that reads them; unset or empty: "
+                             "|lp -o raw";
+  }
+  EXPECT_TRUE(named);
+}
+
+TEST(CommandLine, VersionComesFromTheBuild) {
+  EXPECT_EQ(answer({"--version"}, ProgramFacts{"2.0.1", "/dev/lp0"}).text,
+            "velorin 2.0.1\n"
+            "Copyright (c) The Velorin developers. Free software under the MIT License.\n");
+}
+
+TEST(CommandLine, AnyOtherArgumentIsOneLineOnStandardErrorWithStatus2) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    std::string_view line;
+  } kCases[] = {
+      {{"-h"}, "velorin: unknown argument '-h'; try 'velorin --help'\n"},
+      {{"--HELP"}, "velorin: unknown argument '--HELP'; try 'velorin --help'\n"},
+      {{"--help=all"}, "velorin: unknown argument '--help=all'; try 'velorin --help'\n"},
+      {{"--"}, "velorin: unknown argument '--'; try 'velorin --help'\n"},
+      {{""}, "velorin: unknown argument ''; try 'velorin --help'\n"},
+      {{"Ada Lovelace", "--help"}, "velorin: unknown argument 'Ada Lovelace'; try 'velorin --help'\n"},
+      {{"Z\xc3\xbcrich"}, "velorin: unknown argument 'Z\xc3\xbcrich'; try 'velorin --help'\n"},
+      // An escape sequence or a line end in the argument cannot act on the terminal.
+      {{"\x1b[2J\nx\x7f"}, "velorin: unknown argument '?[2J?x?'; try 'velorin --help'\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.line);
+    const CommandLineAnswer result = answer(c.arguments);
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.stream, OutputStream::standardError);
+    EXPECT_EQ(result.text, c.line);
+  }
+}
+
+}  // namespace
+}  // namespace velorin::control
