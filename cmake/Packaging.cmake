@@ -1,5 +1,5 @@
 # Installation and the Debian package: the program in bin/, its manual page in
-# share/man/man1/, nothing else.
+# share/man/man1/, the copyright file and the changelog in share/doc/velorin/.
 
 include(GNUInstallDirs)
 
@@ -7,33 +7,109 @@ include(GNUInstallDirs)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-install(TARGETS velorin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+set(VELORIN_PACKAGE_MAINTAINER "The Velorin developers <velorin@velorin.invalid>" CACHE STRING
+    "Maintainer of the Debian package, as Name <address>")
 
+set(velorin_changelog ${PROJECT_SOURCE_DIR}/doc/changelog)
 set(velorin_man_page ${PROJECT_SOURCE_DIR}/doc/velorin.1)
-if(EXISTS ${velorin_man_page})
-  find_program(VELORIN_GZIP gzip)
-  if(VELORIN_GZIP)
-    # Compressed as Debian ships manual pages: best compression, no file name or
-    # time stamp inside, so the same page always gives the same bytes.
-    set(velorin_man_gz ${PROJECT_BINARY_DIR}/doc/velorin.1.gz)
-    add_custom_command(
-      OUTPUT ${velorin_man_gz}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/doc
-      COMMAND ${VELORIN_GZIP} -9 -n -c ${velorin_man_page} > ${velorin_man_gz}
-      DEPENDS ${velorin_man_page}
-      COMMENT "Compressing the manual page velorin.1"
-      VERBATIM)
-    add_custom_target(velorin_man_page ALL DEPENDS ${velorin_man_gz})
-    install(FILES ${velorin_man_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  else()
-    install(FILES ${velorin_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  endif()
+set(velorin_licence ${PROJECT_SOURCE_DIR}/LICENSE)
+set(velorin_doc_dir ${PROJECT_BINARY_DIR}/doc)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${velorin_changelog} ${velorin_man_page} ${velorin_licence})
+
+# The release is the newest changelog entry: its version must be the project's,
+# and its date is the date of the manual page.
+file(STRINGS ${velorin_changelog} velorin_newest_entry LIMIT_COUNT 1)
+string(REPLACE "." "\\." velorin_version_pattern "${PROJECT_VERSION}")
+if(NOT velorin_newest_entry MATCHES "^velorin \\(${velorin_version_pattern}\\) ")
+  message(FATAL_ERROR "doc/changelog begins with \"${velorin_newest_entry}\": its newest entry "
+                      "must be velorin (${PROJECT_VERSION}), the version of the project.")
 endif()
+file(STRINGS ${velorin_changelog} velorin_signatures REGEX "^ -- ")
+list(GET velorin_signatures 0 velorin_signature)
+if(NOT velorin_signature MATCHES "  [A-Z][a-z][a-z], ([0-9]?[0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+  message(FATAL_ERROR "doc/changelog: the newest entry has no date: \"${velorin_signature}\"")
+endif()
+set(velorin_day ${CMAKE_MATCH_1})
+set(velorin_year ${CMAKE_MATCH_3})
+set(velorin_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND velorin_months ${CMAKE_MATCH_2} velorin_month)
+math(EXPR velorin_month "${velorin_month} + 1")
+string(LENGTH "${velorin_day}" velorin_day_digits)
+if(velorin_day_digits EQUAL 1)
+  set(velorin_day "0${velorin_day}")
+endif()
+if(velorin_month LESS 10)
+  set(velorin_month "0${velorin_month}")
+endif()
+set(VELORIN_RELEASE_DATE "${velorin_year}-${velorin_month}-${velorin_day}")
+
+# The manual page as installed: its title line carries the release date and
+# the version.
+file(READ ${velorin_man_page} velorin_page)
+string(REGEX REPLACE "^\\.TH VELORIN 1 [^\n]*"
+       ".TH VELORIN 1 ${VELORIN_RELEASE_DATE} \"Velorin ${PROJECT_VERSION}\" \"User Commands\""
+       velorin_stamped_page "${velorin_page}")
+if(velorin_stamped_page STREQUAL velorin_page)
+  message(FATAL_ERROR "doc/velorin.1 must begin with its title line, .TH VELORIN 1")
+endif()
+file(WRITE ${velorin_doc_dir}/velorin.1.new "${velorin_stamped_page}")
+configure_file(${velorin_doc_dir}/velorin.1.new ${velorin_doc_dir}/velorin.1 COPYONLY)
+
+# The copyright file in the machine-readable Debian format, made from LICENSE:
+# its copyright line and its permission notice.
+file(READ ${velorin_licence} velorin_licence_text)
+string(FIND "${velorin_licence_text}" "Permission is hereby granted" velorin_notice_start)
+if(NOT velorin_licence_text MATCHES "\nCopyright \\(c\\) ([^\n]+)\n" OR velorin_notice_start LESS 0)
+  message(FATAL_ERROR "LICENSE must hold a copyright line and the MIT permission notice")
+endif()
+set(velorin_copyright_holder "${CMAKE_MATCH_1}")
+string(SUBSTRING "${velorin_licence_text}" ${velorin_notice_start} -1 velorin_notice)
+string(STRIP "${velorin_notice}" velorin_notice)
+string(REPLACE "\n\n" "\n.\n" velorin_notice "${velorin_notice}")
+string(REPLACE "\n" "\n " velorin_notice "${velorin_notice}")
+file(WRITE ${velorin_doc_dir}/copyright.new
+     "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+     "Upstream-Name: velorin\n"
+     "\n"
+     "Files: *\n"
+     "Copyright: ${velorin_copyright_holder}\n"
+     "License: Expat\n"
+     " ${velorin_notice}\n")
+configure_file(${velorin_doc_dir}/copyright.new ${velorin_doc_dir}/copyright COPYONLY)
+
+# Compressed as Debian ships them: best compression, no file name or time stamp
+# inside, so the same text always gives the same bytes.
+find_program(VELORIN_GZIP gzip REQUIRED)
+function(velorin_gzip source output)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${VELORIN_GZIP} -9 -n -c ${source} > ${output}
+    DEPENDS ${source}
+    VERBATIM)
+endfunction()
+velorin_gzip(${velorin_doc_dir}/velorin.1 ${velorin_doc_dir}/velorin.1.gz)
+velorin_gzip(${velorin_changelog} ${velorin_doc_dir}/changelog.gz)
+add_custom_target(velorin_documents ALL
+                  DEPENDS ${velorin_doc_dir}/velorin.1.gz ${velorin_doc_dir}/changelog.gz)
+
+install(TARGETS velorin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped installation also drops the compilers' version notes, as Debian's
+# own packages do.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/velorin\"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
+install(FILES ${velorin_doc_dir}/velorin.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${velorin_doc_dir}/copyright ${velorin_doc_dir}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "velorin")
-set(CPACK_PACKAGE_VENDOR "Velorin developers")
-set(CPACK_PACKAGE_CONTACT "Velorin developers <velorin@localhost>")
+set(CPACK_PACKAGE_VENDOR "${velorin_copyright_holder}")
+set(CPACK_PACKAGE_CONTACT "${VELORIN_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 # Lines of at most 79 columns, as the package tools show them.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
@@ -43,8 +119,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "in the Placidus, Koch or equal-house system, the elements and crosses and\n"
     "the aspects. The report is shown in an 80x25 terminal and can also go to a\n"
     "line printer or a CUPS queue.")
+set(CPACK_RESOURCE_FILE_LICENSE ${velorin_licence})
 set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "misc")
@@ -61,7 +137,17 @@ else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, libncursesw6, libtinfo6")
 endif()
 
+# The source tarball: the tree at its top, without version control, build
+# folders or files that running the tests leaves behind.
 set(CPACK_SOURCE_GENERATOR "TGZ")
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/" "/build-[^/]*/" "/out/")
+string(REPLACE "." "\\\\." velorin_source_pattern "${PROJECT_SOURCE_DIR}")
+set(CPACK_SOURCE_IGNORE_FILES
+    "^${velorin_source_pattern}/\\\\.git(/|$)"
+    "^${velorin_source_pattern}/(build|out)[^/]*/"
+    "^${velorin_source_pattern}/\\\\.cache/"
+    "/__pycache__/"
+    "\\\\.pyc$"
+    "~$"
+    "\\\\.swp$")
 
 include(CPack)
