@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package of Velorin in a temporary folder and checks what it
-# holds and what it says about itself, without installing it.
+# Builds the Debian package and the source tarball of Velorin in a temporary
+# folder and checks what they hold and what they say about themselves, without
+# installing anything. lintian, hardening-check (devscripts), mandoc and groff
+# check the package too where they are installed.
 #
 #   check_package.sh [source-dir]
 #
@@ -39,7 +41,7 @@ fi
 if ! cmake -S "$source_dir" -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
        -DVELORIN_BUILD_TESTS=OFF >"$log" 2>&1 ||
    ! cmake --build "$build_dir" --parallel >>"$log" 2>&1 ||
-   ! (cd "$build_dir" && cpack -G DEB) >>"$log" 2>&1; then
+   ! (cd "$build_dir" && cpack -G DEB && cpack --config CPackSourceConfig.cmake) >>"$log" 2>&1; then
   cat "$log"
   echo "FAIL: the package could not be built"
   exit 1
@@ -55,15 +57,17 @@ if [[ ! -f $package ]]; then
 fi
 pass "built $(basename "$package")"
 
-# The contents: exactly the program and its manual page, owned by root, with
-# the usual modes, under /usr.
+# The contents: exactly the program, its manual page, the copyright file and
+# the changelog, owned by root, with the usual modes, under /usr.
 contents=$(dpkg-deb -c "$package")
 files=$(awk '$1 !~ /^d/ {print $1, $2, $6}' <<<"$contents" | sort)
 expected_files=$(printf '%s\n' \
   "-rw-r--r-- root/root ./usr/share/man/man1/velorin.1.gz" \
+  "-rw-r--r-- root/root ./usr/share/doc/velorin/copyright" \
+  "-rw-r--r-- root/root ./usr/share/doc/velorin/changelog.gz" \
   "-rwxr-xr-x root/root ./usr/bin/velorin" | sort)
 if [[ $files == "$expected_files" ]]; then
-  pass "contents: /usr/bin/velorin and /usr/share/man/man1/velorin.1.gz"
+  pass "contents: the program, its manual page, copyright and changelog.gz"
 else
   fail "contents differ"
   diff <(echo "$expected_files") <(echo "$files") || true
@@ -94,6 +98,12 @@ expect_field Version "$version"
 expect_field Architecture "$architecture"
 expect_field Section misc
 expect_field Priority optional
+
+if [[ -z $(field Homepage) ]]; then
+  pass "no Homepage field"
+else
+  fail "Homepage '$(field Homepage)' names a site the project does not have"
+fi
 
 maintainer=$(field Maintainer)
 if [[ $maintainer =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]]; then
@@ -140,33 +150,144 @@ else
 fi
 
 # The packaged program runs: without a terminal it says so in one line and
-# ends with status 2.
+# ends with status 2; it tells its version.
+program=$extract_dir/usr/bin/velorin
 status=0
-message=$("$extract_dir/usr/bin/velorin" </dev/null 2>&1 >/dev/null) || status=$?
+message=$("$program" </dev/null 2>&1 >/dev/null) || status=$?
 if [[ $status -eq 2 && $message == velorin:* && $(wc -l <<<"$message") -eq 1 ]]; then
   pass "the program runs: $message"
 else
   fail "the program without a terminal gave status $status and '$message'"
 fi
+status=0
+version_line=$("$program" --version | head -n 1) || status=$?
+if [[ $status -eq 0 && $version_line == "velorin $version" ]]; then
+  pass "velorin --version: $version_line"
+else
+  fail "velorin --version gave status $status and '$version_line'"
+fi
 
-# The manual page is gzip data that renders without a warning.
+# Stripped as Debian strips: no symbols, no compiler notes.
+if [[ $(file -b "$program") == *", stripped"* ]] && ! objdump -h "$program" | grep -q ' \.comment '; then
+  pass "the program is stripped"
+else
+  fail "the program is not stripped: $(file -b "$program")"
+fi
+
+if command -v hardening-check >/dev/null; then
+  # The five checks of Debian's build flags; stack-clash and control-flow
+  # protection need a C library built with them, so they are only shown.
+  hardening=$(hardening-check "$program" || true)
+  weak=$(grep -E '^ (Position Independent Executable|Stack protected|Fortify Source functions|Read-only relocations|Immediate binding):' <<<"$hardening" |
+         grep -v ': yes' || true)
+  if [[ $(grep -cE ': yes' <<<"$hardening") -ge 5 && -z $weak ]]; then
+    pass "hardening-check: PIE, stack protector, fortify, RELRO and immediate binding"
+  else
+    fail "hardening-check:"
+    echo "$hardening"
+  fi
+else
+  pass "hardening-check not found (devscripts), not checked"
+fi
+
+# The copyright file is machine-readable and carries the licence of LICENSE.
+copyright=$extract_dir/usr/share/doc/velorin/copyright
+notice=$(sed -n '/^Permission is hereby granted/,$p' "$source_dir/LICENSE" | sed 's/^$/./; s/^/ /')
+if [[ $(head -n 1 "$copyright") == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] &&
+   grep -qx 'Copyright: [0-9]* *The Velorin developers' "$copyright" &&
+   grep -qx 'License: Expat' "$copyright" &&
+   [[ $(sed -n '/^License: Expat$/,$p' "$copyright" | tail -n +2) == "$notice" ]]; then
+  pass "copyright: the MIT (Expat) licence of The Velorin developers"
+else
+  fail "the copyright file does not carry LICENSE:"
+  cat "$copyright"
+fi
+
+# The changelog is Debian's, its newest entry is this version.
+changelog=$extract_dir/usr/share/doc/velorin/changelog.gz
+if ! gzip -t "$changelog" 2>/dev/null; then
+  fail "changelog.gz is not gzip data"
+elif ! newest=$(zcat "$changelog" | dpkg-parsechangelog -l - -S Version 2>&1); then
+  fail "changelog.gz is not a Debian changelog: $newest"
+elif [[ $newest != "$version" ]]; then
+  fail "the newest changelog entry is $newest, the package $version"
+else
+  pass "changelog.gz: newest entry $newest"
+fi
+
+# The manual page is doc/velorin.1 with the date and version in its title
+# line, and renders without a warning, in every locale.
 man_page=$extract_dir/usr/share/man/man1/velorin.1.gz
+title_pattern="^\\.TH VELORIN 1 [0-9]{4}-[0-9]{2}-[0-9]{2} \"Velorin ${version//./\\.}\" \"User Commands\"\$"
 if [[ ! -f $man_page ]]; then
   fail "no velorin.1.gz in the package"
 elif ! gzip -t "$man_page" 2>/dev/null; then
   fail "velorin.1.gz is not gzip data"
-elif ! zcat "$man_page" | cmp -s - "$source_dir/doc/velorin.1"; then
-  fail "velorin.1.gz differs from doc/velorin.1"
-elif command -v groff >/dev/null; then
-  warnings=$(zcat "$man_page" | groff -man -Tutf8 -ww -z 2>&1)
-  if [[ -z $warnings ]]; then
-    pass "the manual page renders without warnings"
+elif ! [[ $(zcat "$man_page" | head -n 1) =~ $title_pattern ]]; then
+  fail "the title line '$(zcat "$man_page" | head -n 1)' lacks the date or version $version"
+elif ! cmp -s <(zcat "$man_page" | tail -n +2) <(tail -n +2 "$source_dir/doc/velorin.1"); then
+  fail "velorin.1.gz differs from doc/velorin.1 beyond its title line"
+else
+  pass "velorin.1.gz: $(zcat "$man_page" | head -n 1)"
+fi
+if command -v groff >/dev/null; then
+  warnings=$(for device in utf8 latin1 ascii; do zcat "$man_page" | groff -man -T$device -ww -z 2>&1; done)
+  # A glyph that the C locale's device lacks shows as its name, such as
+  # "<degree>", when the manual viewer adds its stand-ins.
+  stand_ins=$(zcat "$man_page" | groff -man -mtty-char -Tascii 2>/dev/null | sed 's/.\x08//g' | grep -o '<[a-z][a-z0-9-]*>' | sort -u || true)
+  if [[ -z $warnings && -z $stand_ins ]]; then
+    pass "groff renders the manual page without warnings, in UTF-8, Latin-1 and ASCII"
   else
-    fail "groff warns about the manual page:"
-    echo "$warnings"
+    fail "groff: ${warnings}${stand_ins:+ glyphs shown by name in ASCII: $stand_ins}"
   fi
 else
-  pass "velorin.1.gz is doc/velorin.1 (groff not found, not rendered)"
+  pass "groff not found, the manual page not rendered"
+fi
+if command -v mandoc >/dev/null; then
+  lint=$(zcat "$man_page" | mandoc -Tlint 2>&1 || true)
+  if [[ -z $lint ]]; then
+    pass "mandoc -Tlint: clean"
+  else
+    fail "mandoc -Tlint:"
+    echo "$lint"
+  fi
+else
+  pass "mandoc not found, the manual page not linted"
+fi
+
+if command -v lintian >/dev/null; then
+  # Any error or warning fails; information tags are shown.
+  tags=$(lintian --no-tag-display-limit "$package" 2>/dev/null || true)
+  if grep -qE '^[EW]: ' <<<"$tags"; then
+    fail "lintian:"
+    echo "$tags"
+  else
+    pass "lintian: no error or warning${tags:+ ($(wc -l <<<"$tags") other tags)}"
+    [[ -z $tags ]] || echo "$tags"
+  fi
+else
+  pass "lintian not found, the package not linted"
+fi
+
+# The source tarball: the tree at its top, without build folders or
+# version control.
+tarball=$build_dir/velorin-${version}-Source.tar.gz
+top=velorin-${version}-Source
+if [[ ! -f $tarball ]]; then
+  fail "no source tarball $(basename "$tarball")"
+else
+  entries=$(tar -tzf "$tarball")
+  strays=$(grep -vE "^$top/" <<<"$entries" || true)
+  unwanted=$(grep -E "^$top/(build[^/]*|out|usr|\\.git)(/|$)|/__pycache__/" <<<"$entries" || true)
+  missing=()
+  for path in CMakeLists.txt CMakePresets.json LICENSE README.md doc/velorin.1 doc/changelog src/main.cpp; do
+    grep -qx "$top/$path" <<<"$entries" || missing+=("$path")
+  done
+  if [[ -z $strays && -z $unwanted && ${#missing[@]} -eq 0 ]]; then
+    pass "source tarball: the tree under $top/, $(wc -l <<<"$entries") entries"
+  else
+    fail "source tarball: outside $top/: ${strays:-none}; build or version control: ${unwanted:-none}; missing: ${missing[*]:-none}"
+  fi
 fi
 
 if ((failures > 0)); then
