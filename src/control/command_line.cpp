@@ -66,9 +66,9 @@ std::optional<CommandLineAnswer> answerCommandLine(const std::vector<std::string
   if (first == "--version") {
     return CommandLineAnswer{0, OutputStream::standardOutput, versionText(facts)};
   }
-  return CommandLineAnswer{kBadArgumentStatus, OutputStream::standardError,
-                           "velorin: unknown argument '" + shown(first) +
-                               "'; try 'velorin --help'\n"};
+  return CommandLineAnswer{
+      kBadArgumentStatus, OutputStream::standardError,
+      "velorin: unknown argument '" + shown(first) + "'; try 'velorin --help'\n"};
 }
 
 }  // namespace velorin::control

@@ -72,18 +72,26 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutputWithStatus0) {
   }
 }
 
-TEST(CommandLine, HelpNamesTheBuiltInPrinterAndFitsTheTerminal) {
-  const CommandLineAnswer result = answer({"--help"}, ProgramFacts{"1.1.0", "|lp -o raw"});
-  std::istringstream lines(result.text);
-  std::string line;
-  bool named = false;
-  while (std::getline(lines, line)) {
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(CommandLine, HelpFitsAnEightyColumnTerminal) {
+  for (const std::string& line : linesOf(answer({"--help"}).text)) {
     SCOPED_TRACE(line);
     EXPECT_LE(line.size(), 79u);
-    named = named || line == "                   or |command that reads them; unset or empty: "
-                             "|lp -o raw";
   }
-  EXPECT_TRUE(named);
+}
+
+TEST(CommandLine, HelpNamesThePrinterOfTheBuild) {
+  const std::vector<std::string> lines =
+      linesOf(answer({"--help"}, ProgramFacts{"1.1.0", "|lp -o raw"}).text);
+  ASSERT_GT(lines.size(), 12u);
+  EXPECT_EQ(lines[12],
+            "                   or |command that reads them; unset or empty: |lp -o raw");
 }
 
 TEST(CommandLine, VersionComesFromTheBuild) {
@@ -102,7 +110,8 @@ TEST(CommandLine, AnyOtherArgumentIsOneLineOnStandardErrorWithStatus2) {
       {{"--help=all"}, "velorin: unknown argument '--help=all'; try 'velorin --help'\n"},
       {{"--"}, "velorin: unknown argument '--'; try 'velorin --help'\n"},
       {{""}, "velorin: unknown argument ''; try 'velorin --help'\n"},
-      {{"Ada Lovelace", "--help"}, "velorin: unknown argument 'Ada Lovelace'; try 'velorin --help'\n"},
+      {{"Ada Lovelace", "--help"},
+       "velorin: unknown argument 'Ada Lovelace'; try 'velorin --help'\n"},
       {{"Z\xc3\xbcrich"}, "velorin: unknown argument 'Z\xc3\xbcrich'; try 'velorin --help'\n"},
       // An escape sequence or a line end in the argument cannot act on the terminal.
       {{"\x1b[2J\nx\x7f"}, "velorin: unknown argument '?[2J?x?'; try 'velorin --help'\n"},
