@@ -21,11 +21,11 @@ def version_line():
     return "velorin " + config()["version"]
 
 
-def run(*args, stdout=subprocess.PIPE, env=None):
+def run(*args, stdout=subprocess.PIPE, binary=None):
     environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin")}  # no TERM, no locale
-    environment.update(env or {})
-    return subprocess.run([config()["binary"], *args], stdin=subprocess.DEVNULL, stdout=stdout,
-                          stderr=subprocess.PIPE, env=environment, timeout=10, check=False)
+    return subprocess.run([binary or config()["binary"], *args], stdin=subprocess.DEVNULL,
+                          stdout=stdout, stderr=subprocess.PIPE, env=environment, timeout=10,
+                          check=False)
 
 
 class CommandLine(unittest.TestCase):
@@ -46,7 +46,7 @@ class CommandLine(unittest.TestCase):
 
     def test_help_names_the_printer_setting_of_the_build(self):
         printer = config()["printers"]["command"]
-        result = subprocess.run([printer["binary"], "--help"], capture_output=True, check=False)
+        result = run("--help", binary=printer["binary"])
         self.assertIn("                   or |command that reads them; unset or empty: "
                       + printer["setting"], result.stdout.decode("utf-8").split("\n"))
 
