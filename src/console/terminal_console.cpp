@@ -97,7 +97,7 @@ TerminalConsole::TerminalConsole(TerminalSession& session) : session_(session) {
     throw SessionEnd(2, "velorin: TERM is not set; it must name the type of this terminal");
   }
   // The size is the terminal's own, not what LINES and COLUMNS may claim.
-  use_env(FALSE);
+  use_tioctl(TRUE);
   // Unknown, or without the cursor addressing a full screen needs.
   const std::string unsuitable =
       std::string("velorin: unknown or unsuitable terminal type \"") + term + "\" (TERM)";
