@@ -3,6 +3,8 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 #include <langinfo.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -67,6 +69,16 @@ constexpr int kMostFruitlessReads = 100;
   return (c < 0x20 || (c >= 0x7F && c < 0xA0)) ? U' ' : c;
 }
 
+// Ctrl-S and Ctrl-Q are keys, not flow control that freezes the screen. The
+// library keeps the modes as the program's, for every return after Ctrl-Z.
+void allowControlKeys() {
+  termios modes{};
+  if (::tcgetattr(STDIN_FILENO, &modes) != 0) return;
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+  def_prog_mode();
+}
+
 }  // namespace
 
 std::string sizeNotice(int columns, int rows) {
@@ -103,8 +115,10 @@ TerminalConsole::TerminalConsole(TerminalSession& session) : session_(session) {
       std::string("velorin: unknown or unsuitable terminal type \"") + term + "\" (TERM)";
   SCREEN* screen = newterm(term, stdout, stdin);
   if (screen == nullptr) throw SessionEnd(2, unsuitable);
-  session_.addUndo([screen] {
-    endwin();
+  // Already handed back for Ctrl-Z, or in the background where the shell
+  // has set the terminal up for itself: nothing of ours to undo there.
+  session_.addUndo([screen, &session] {
+    if (isendwin() == FALSE && session.inForeground()) endwin();
     delscreen(screen);
   });
   if (!hasCapability("cup") || !hasCapability("clear")) throw SessionEnd(2, unsuitable);
@@ -121,6 +135,7 @@ TerminalConsole::TerminalConsole(TerminalSession& session) : session_(session) {
   nodelay(stdscr, TRUE);
   set_escdelay(kEscapeDelayMs);
   typeahead(-1);  // every refresh completes, even with keys waiting
+  allowControlKeys();
 
   session_.setCrashRestore(capability("sgr0") + capability("cnorm") + capability("rmkx") +
                            capability("rmcup"));
@@ -198,8 +213,7 @@ Key TerminalConsole::nextKey() {
 void TerminalConsole::handleEvents() {
   SessionEvents events = session_.takeEvents();
   if (events.suspend) {
-    endwin();  // the shell gets the terminal as it was
-    session_.stopUntilContinued();
+    session_.suspend([] { endwin(); });  // the shell gets the terminal as it was
     events = session_.takeEvents();
     events.resized = true;
   } else if (events.continued) {

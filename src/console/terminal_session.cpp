@@ -39,9 +39,12 @@ bool gHaveStartModes = false;
 char gCrashRestore[256] = {};
 volatile std::sig_atomic_t gCrashRestoreLength = 0;  // bytes of gCrashRestore
 
-// Signals that end the program by unwinding, the events the input wait
+// Signals that end the program by unwinding (every one whose default action
+// ends the process without a core file, and the few others no crash raises;
+// with the real-time signals, added at run time), the events the input wait
 // handles, and the crashes after which only the terminal modes are restored.
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kEndSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                               SIGPROF, SIGXCPU, SIGSYS,    SIGTRAP, SIGPWR,  SIGIO,   SIGSTKFLT};
 constexpr int kEventSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 
@@ -82,13 +85,40 @@ extern "C" void onCrash(int signal) {
       [[maybe_unused]] const ssize_t ignored =
           ::write(STDOUT_FILENO, gCrashRestore, static_cast<std::size_t>(length));
     }
-    if (gHaveStartModes) ::tcsetattr(STDIN_FILENO, TCSANOW, &gStartModes);
+    if (gHaveStartModes) {
+      ::tcsetattr(STDIN_FILENO, TCSANOW, &gStartModes);
+      ::tcflush(STDIN_FILENO, TCIFLUSH);
+    }
   }
   for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) {
     if (kCrashSignals[i] == signal) ::sigaction(signal, &gCrashPrevious[i], nullptr);
   }
   // Delivered again when this handler returns, now to the handler before ours.
   ::raise(signal);
+}
+
+// Lets a background process change and write to the terminal instead of
+// being stopped by SIGTTOU: handing the terminal back must always finish.
+class TerminalOutputAllowed {
+ public:
+  TerminalOutputAllowed() noexcept {
+    sigset_t ttou;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    ::sigprocmask(SIG_BLOCK, &ttou, &before_);
+  }
+  ~TerminalOutputAllowed() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  TerminalOutputAllowed(const TerminalOutputAllowed&) = delete;
+  TerminalOutputAllowed& operator=(const TerminalOutputAllowed&) = delete;
+
+ private:
+  sigset_t before_{};
+};
+
+// The process group of this process has the terminal, or it cannot tell.
+[[nodiscard]] bool inForegroundGroup() noexcept {
+  const pid_t foreground = ::tcgetpgrp(STDIN_FILENO);
+  return foreground < 0 || foreground == ::getpgrp();
 }
 
 void throwSystemError(const char* what) {
@@ -124,8 +154,14 @@ TerminalSession::TerminalSession() {
 
   if (::tcgetattr(STDIN_FILENO, &gStartModes) == 0) {
     gHaveStartModes = true;
+    // Keys typed ahead but not read are dropped, so they never reach the
+    // shell as a command. A process in the background leaves the modes and
+    // the input to the shell that has the terminal now.
     exitStack_.push([] {
-      ::tcsetattr(STDIN_FILENO, TCSANOW, &gStartModes);
+      if (inForegroundGroup()) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &gStartModes);
+        ::tcflush(STDIN_FILENO, TCIFLUSH);
+      }
       gHaveStartModes = false;
     });
   }
@@ -149,7 +185,10 @@ TerminalSession::TerminalSession() {
   installHandlers();
 }
 
-TerminalSession::~TerminalSession() { exitStack_.unwind(); }
+TerminalSession::~TerminalSession() {
+  const TerminalOutputAllowed allowed;
+  exitStack_.unwind();
+}
 
 void TerminalSession::installHandlers() {
   struct sigaction handler {};
@@ -171,6 +210,9 @@ void TerminalSession::installHandlers() {
   // A signal the caller chose to ignore (nohup, a background job without job
   // control) stays ignored.
   for (int signal : kEndSignals) {
+    if (!ignoredNow(signal)) install(signal, handler);
+  }
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
     if (!ignoredNow(signal)) install(signal, handler);
   }
   for (int signal : kEventSignals) {
@@ -254,6 +296,20 @@ SessionEvents TerminalSession::takeEvents() {
     events.continued = true;
   }
   return events;
+}
+
+bool TerminalSession::inForeground() const noexcept { return inForegroundGroup(); }
+
+void TerminalSession::suspend(const std::function<void()>& handBack) {
+  gContinued = 0;
+  {
+    // A shell without job control (sh -c) takes the terminal as soon as it
+    // stops itself, maybe before the hand-back here is done.
+    const TerminalOutputAllowed allowed;
+    handBack();
+  }
+  // Continued already while handing back: stopping now would never end.
+  if (gContinued == 0) stopUntilContinued();
 }
 
 void TerminalSession::stopUntilContinued() {

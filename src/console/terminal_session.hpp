@@ -51,8 +51,10 @@ struct TerminalSize {
 // the terminal is handed back as it was on every way out. The terminal
 // library registers its own undo through addUndo.
 //
-// SIGINT, SIGTERM and SIGHUP only set a flag and wake the input wait, which
-// then ends the session with status 128 + signal. Crash signals restore the
+// SIGINT, SIGTERM, SIGHUP and every other signal whose default action ends
+// the process (SIGUSR1, SIGALRM, the real-time signals ...) only set a flag
+// and wake the input wait, which then ends the session with status
+// 128 + signal. At the end keys typed ahead and not read are discarded. Crash signals restore the
 // terminal modes, write the crash restore bytes, reinstall the handler that
 // was there before and raise the signal again.
 class TerminalSession {
@@ -74,16 +76,21 @@ class TerminalSession {
   void waitForInput();
   // Looks at the input without waiting.
   [[nodiscard]] InputState inputState() const;
-  // Throws SessionEnd (128 + signal) after SIGINT, SIGTERM or SIGHUP;
-  // otherwise returns and clears the other events.
+  // Throws SessionEnd (128 + signal) after an end signal; otherwise returns
+  // and clears the other events.
   SessionEvents takeEvents();
-  // Stops the process as Ctrl-Z does; the caller has handed the terminal back
-  // first. Returns when the process is continued.
-  void stopUntilContinued();
+  // Ctrl-Z: runs handBack (which hands the terminal to the shell; SIGTTOU
+  // cannot stop it half-way), then stops the process as Ctrl-Z does. Returns
+  // when the process is continued.
+  void suspend(const std::function<void()>& handBack);
+  // This process's group has the terminal (or that cannot be told).
+  [[nodiscard]] bool inForeground() const noexcept;
   [[nodiscard]] TerminalSize terminalSize() const;
 
  private:
   void installHandlers();
+  // Stops the process as Ctrl-Z does; returns when it is continued.
+  void stopUntilContinued();
 
   ExitStack exitStack_;
   int wakeRead_ = -1;
