@@ -115,13 +115,16 @@ TerminalConsole::TerminalConsole(TerminalSession& session) : session_(session) {
       std::string("velorin: unknown or unsuitable terminal type \"") + term + "\" (TERM)";
   SCREEN* screen = newterm(term, stdout, stdin);
   if (screen == nullptr) throw SessionEnd(2, unsuitable);
+  if (!hasCapability("cup") || !hasCapability("clear")) {
+    delscreen(screen);  // nothing has been sent to the terminal yet
+    throw SessionEnd(2, unsuitable);
+  }
   // Already handed back for Ctrl-Z, or in the background where the shell
   // has set the terminal up for itself: nothing of ours to undo there.
   session_.addUndo([screen, &session] {
     if (isendwin() == FALSE && session.inForeground()) endwin();
     delscreen(screen);
   });
-  if (!hasCapability("cup") || !hasCapability("clear")) throw SessionEnd(2, unsuitable);
 
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   doubleLineGlyph_ = hasHorizontalLine() ? static_cast<std::uint32_t>(ACS_HLINE) : '=';
