@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <string>
 
 #include "console/key.hpp"
 
@@ -42,18 +43,47 @@ inline constexpr int kResize = 0632;
 inline const Key kOtherKey{std::string("\0?", 2)};
 
 // Turns what the terminal library reads in keypad mode into the program's keys:
-// bytes 0 to 255 (UTF-8 sequences are put together, invalid ones dropped) and
-// key codes from keycodes::kMin on. Keeps only the bytes of an unfinished
-// character between calls; no I/O.
+// bytes 0 to 255 (UTF-8 sequences are put together, invalid ones dropped), key
+// codes from keycodes::kMin on, and kNothingMore once it has nothing more to
+// read for now. Escape sequences the library does not know come as bytes: the
+// cursor, editing and function keys among them (ESC [ A, ESC [ 1 ~, ESC O M
+// keypad Enter, the keypad digits ESC O p to y ...) become their keys, every
+// other one (Ctrl-Right ESC [ 1 ; 5 C, Alt-x ESC x) is swallowed whole as one
+// kOtherKey. Focus and mouse reports and the markers around pasted text are
+// no keys at all; the pasted text comes as typed characters. An Escape only
+// counts once nothing follows it. Keeps the unfinished character or sequence
+// between calls; no I/O.
 class KeyDecoder {
  public:
+  // What the library returns when there is nothing to read (ERR).
+  static constexpr int kNothingMore = -1;
+
   // One byte or key code; returns the key it completes, if any.
   [[nodiscard]] std::optional<Key> feed(int code);
 
  private:
+  enum class State {
+    ground,         // between keys
+    escape,         // after ESC
+    csi,            // after ESC [: parameters up to a final byte
+    ss3,            // after ESC O: one final byte
+    linuxFunction,  // after ESC [ [: F1 to F5 of the Linux console
+    mouseBytes,     // the three bytes of a mouse report after ESC [ M
+    mouseReport,    // the rest of a mouse report after the library's mouse code
+  };
+
   [[nodiscard]] std::optional<Key> feedByte(unsigned char byte);
+  [[nodiscard]] std::optional<Key> feedSequence(unsigned char byte);
+  [[nodiscard]] std::optional<Key> endSequence(std::optional<Key> key);
+  [[nodiscard]] std::optional<Key> finishCsi(unsigned char final) const;
+  [[nodiscard]] std::optional<Key> startCharacter(unsigned char byte);
   [[nodiscard]] std::optional<Key> finishCharacter();
 
+  State state_ = State::ground;
+  bool alt_ = false;        // the key was sent with ESC before it (Alt)
+  std::string parameters_;  // parameter and intermediate bytes of a sequence
+  std::size_t reportBytes_ = 0;
+  bool byteReport_ = false;  // the mouse report is three bytes, not "b;x;y"
   std::array<char, 4> pending_{};
   std::size_t pendingLength_ = 0;
   std::size_t expectedLength_ = 0;

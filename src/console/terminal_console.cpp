@@ -36,6 +36,7 @@ static_assert(keycodes::kKeypadUpperLeft == KEY_A1 && keycodes::kKeypadUpperRigh
 static_assert(keycodes::kKeypadCentre == KEY_B2 && keycodes::kKeypadLowerLeft == KEY_C1);
 static_assert(keycodes::kKeypadLowerRight == KEY_C3 && keycodes::kEnd == KEY_END);
 static_assert(keycodes::kMouse == KEY_MOUSE && keycodes::kResize == KEY_RESIZE);
+static_assert(KeyDecoder::kNothingMore == ERR);
 static_assert(sizeof(wchar_t) == 4, "wide characters hold Unicode code points");
 static_assert(sizeof(chtype) <= sizeof(std::uint32_t));
 
@@ -250,9 +251,10 @@ void TerminalConsole::applySize() {
 
 void TerminalConsole::readInput() {
   bool read = false;
-  for (int code = wgetch(stdscr); code != ERR; code = wgetch(stdscr)) {
-    read = true;
+  for (int code = wgetch(stdscr);; code = wgetch(stdscr)) {
     if (std::optional<Key> key = decoder_.feed(code)) keys_.push_back(std::move(*key));
+    if (code == ERR) break;
+    read = true;
   }
   const InputState state = read ? InputState::empty : session_.inputState();
   // Bytes that are there but cannot be read, again and again, are as good as
