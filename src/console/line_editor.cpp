@@ -1,38 +1,39 @@
 #include "console/line_editor.hpp"
 
+#include <locale.h>
+#include <wchar.h>
+
 #include <algorithm>
 
 namespace velorin::console {
 
 namespace {
 
-// Ranges of characters that take no column or two.
-struct Range {
-  char32_t first;
-  char32_t last;
-};
+// Columns a character takes on a terminal, from the C library's character
+// tables for UTF-8: 1 for most, 2 for East Asian wide ones and emoji, 0 for
+// combining marks, -1 for what is no printable character (unassigned code
+// points among them). Without those tables only ASCII counts as one column.
+[[nodiscard]] int columnsOf(char32_t c) noexcept {
+  static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+  if (utf8 == locale_t{}) return c >= 0x20 && c < 0x7F ? 1 : -1;
+  const locale_t before = ::uselocale(utf8);
+  const int columns = ::wcwidth(static_cast<wchar_t>(c));
+  ::uselocale(before);
+  return columns;
+}
 
-// clang-format off
-constexpr Range kNotSingleWidth[] = {
-    {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x0610, 0x061A},
-    {0x064B, 0x065F}, {0x0E31, 0x0E31}, {0x0E34, 0x0E3A}, {0x1100, 0x115F},
-    {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF}, {0x200B, 0x200F}, {0x2028, 0x202E},
-    {0x2060, 0x206F}, {0x20D0, 0x20FF}, {0x2E80, 0x303E}, {0x3040, 0xA4CF},
-    {0xAC00, 0xD7A3}, {0xD800, 0xDFFF}, {0xE000, 0xF8FF}, {0xF900, 0xFAFF},
-    {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0xFE30, 0xFE4F}, {0xFEFF, 0xFEFF},
-    {0xFF00, 0xFF60}, {0xFFE0, 0xFFE6}, {0xFFF0, 0xFFFF}, {0x1F000, 0x1FAFF},
-    {0x20000, 0x10FFFF},
-};
-// clang-format on
+// Private use characters have no agreed look, and a soft hyphen may show as
+// nothing at all.
+[[nodiscard]] bool hasAgreedLook(char32_t c) noexcept {
+  const bool privateUse = (c >= 0xE000 && c <= 0xF8FF) || c >= 0xF0000;
+  return !privateUse && c != 0xAD;
+}
 
 }  // namespace
 
 bool isTypeable(char32_t c) noexcept {
-  if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == 0xAD) return false;
-  for (const Range& r : kNotSingleWidth) {
-    if (c >= r.first && c <= r.last) return false;
-  }
-  return true;
+  if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c > 0x10FFFF) return false;
+  return hasAgreedLook(c) && columnsOf(c) == 1;
 }
 
 LineEditor::LineEditor(ScreenModel& screen)

@@ -7,9 +7,11 @@
 
 namespace velorin::console {
 
-// True for a character the line input takes: printable and one column wide.
-// Control characters, combining marks and wide (East Asian, emoji) characters
-// are refused, so a typed text always takes as many columns as characters.
+// True for a character the line input takes: printable and one column wide
+// as the C library's UTF-8 tables judge it, whatever the program's locale.
+// Control characters, zero-width and combining marks, wide (East Asian,
+// emoji) characters, unassigned code points and private use characters are
+// refused, so a typed text always takes as many columns as characters.
 [[nodiscard]] bool isTypeable(char32_t c) noexcept;
 
 // The line input of both consoles, drawn on a ScreenModel from the cursor on.

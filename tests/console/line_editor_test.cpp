@@ -65,5 +65,59 @@ TEST(LineEditor, TakesNonAsciiLettersAndRefusesWideOnes) {
   EXPECT_EQ(console.rowText(9), padded(std::string(25, ' ') + "Zürich  Łódź"));
 }
 
+// Only characters a terminal shows in exactly one column are typed, so the
+// answer never takes more or fewer columns than it has characters.
+TEST(LineEditor, TakesOnlyCharactersOneColumnWide) {
+  const struct {
+    const char* name;
+    char32_t c;
+    bool typed;
+  } kCases[] = {
+      {"e acute", U'\u00E9', true},
+      {"L stroke", U'\u0141', true},
+      {"sharp s", U'\u00DF', true},
+      {"Omega", U'\u03A9', true},
+      {"Cyrillic Ya", U'\u042F', true},
+      {"euro sign", U'\u20AC', true},
+      {"Aries", U'\u2648', false},
+      {"Pisces", U'\u2653', false},
+      {"star emoji", U'\u2B50', false},
+      {"check mark emoji", U'\u2705', false},
+      {"high voltage emoji", U'\u26A1', false},
+      {"grinning face", U'\U0001F600', false},
+      {"first Tangut ideograph", U'\U00017000', false},
+      {"last Tangut ideograph", U'\U000187F7', false},
+      {"CJK ideograph", U'\u4E00', false},
+      {"Hangul syllable", U'\uAC00', false},
+      {"fullwidth exclamation mark", U'\uFF01', false},
+      {"ideographic space", U'\u3000', false},
+      {"Thai tone mark", U'\u0E48', false},
+      {"Devanagari vowel sign", U'\u0941', false},
+      {"Hebrew shin dot", U'\u05C1', false},
+      {"Hangul filler", U'\u1160', false},
+      {"combining grave accent", U'\u0300', false},
+      {"zero width space", U'\u200B', false},
+      {"soft hyphen", U'\u00AD', false},
+      {"unassigned", U'\u0378', false},
+      {"noncharacter", U'\uFDD0', false},
+      {"private use", U'\uE000', false},
+      {"C1 control", U'\u0085', false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(isTypeable(c.c), c.typed);
+    VirtualConsole console;
+    console.type(keys::character('a'));
+    console.type(keys::character(c.c));
+    console.type(keys::character('b'));
+    console.type(keys::kEnter);
+    console.moveCursor(9, 26);
+    const std::string expected = c.typed ? "a" + encodeUtf8(c.c) + "b" : "ab";
+    EXPECT_EQ(console.readLine(), expected);
+    EXPECT_EQ(console.rowText(9), padded(std::string(25, ' ') + expected));
+    EXPECT_EQ(console.cursorRow(), 10);
+  }
+}
+
 }  // namespace
 }  // namespace velorin::console
