@@ -83,10 +83,21 @@ void allowControlKeys() {
 }  // namespace
 
 std::string sizeNotice(int columns, int rows) {
-  char text[96];
-  std::snprintf(text, sizeof text, "Terminal too small: %dx%d needed, %dx%d found", kColumns, kRows,
-                columns, rows);
-  return text;
+  char needed[16];
+  std::snprintf(needed, sizeof needed, "%dx%d", kColumns, kRows);
+  char found[32];
+  std::snprintf(found, sizeof found, "%dx%d", columns, rows);
+  // The longest wording that fits on one row, down to the size needed alone.
+  const std::string wordings[] = {
+      std::string("Terminal too small: ") + needed + " needed, " + found + " found",
+      std::string("Too small: ") + needed + " needed, " + found + " found",
+      std::string(needed) + " needed, " + found + " found",
+      std::string(needed) + " needed",
+  };
+  for (const std::string& wording : wordings) {
+    if (static_cast<int>(wording.size()) <= columns) return wording;
+  }
+  return needed;
 }
 
 std::string withoutPadding(std::string_view capability) {

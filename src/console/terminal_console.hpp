@@ -14,7 +14,8 @@
 namespace velorin::console {
 
 // The one line shown instead of the screen while the terminal is smaller than
-// 80x25, naming the size needed and the size found (columns x rows).
+// 80x25, naming the size needed and the size found (columns x rows) in the
+// longest wording that fits in the columns found, down to "80x25" alone.
 [[nodiscard]] std::string sizeNotice(int columns, int rows);
 
 // A terminal capability string without its padding delays ("$<5>"): the

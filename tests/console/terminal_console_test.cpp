@@ -26,8 +26,19 @@ TEST(SizeNotice, NamesTheSizeNeededAndFound) {
       {80, 24, "Terminal too small: 80x25 needed, 80x24 found"},
       {79, 40, "Terminal too small: 80x25 needed, 79x40 found"},
       {132, 8, "Terminal too small: 80x25 needed, 132x8 found"},
+      {45, 24, "Terminal too small: 80x25 needed, 45x24 found"},
+      {44, 24, "Too small: 80x25 needed, 44x24 found"},
+      {35, 9, "Too small: 80x25 needed, 35x9 found"},
+      {34, 9, "80x25 needed, 34x9 found"},
+      {25, 10, "80x25 needed, 25x10 found"},
+      {24, 10, "80x25 needed"},
+      {12, 10, "80x25 needed"},
+      {11, 10, "80x25"},
+      {5, 3, "80x25"},
+      {2, 3, "80x25"},  // cut to the width when it is shown
   };
   for (const auto& c : kCases) {
+    SCOPED_TRACE(c.columns);
     EXPECT_EQ(sizeNotice(c.columns, c.rows), c.notice);
   }
 }
