@@ -2,10 +2,12 @@
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +72,18 @@ constexpr int kMostFruitlessReads = 100;
   return (c < 0x20 || (c >= 0x7F && c < 0xA0)) ? U' ' : c;
 }
 
+// The reason no file can be opened now (too many open files), or 0. A
+// terminal description that cannot be read for that says nothing about the
+// terminal type.
+[[nodiscard]] int descriptorShortage() {
+  const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (probe >= 0) {
+    ::close(probe);
+    return 0;
+  }
+  return errno == EMFILE || errno == ENFILE ? errno : 0;
+}
+
 // Ctrl-S and Ctrl-Q are keys, not flow control that freezes the screen. The
 // library keeps the modes as the program's, for every return after Ctrl-Z.
 void allowControlKeys() {
@@ -126,7 +140,13 @@ TerminalConsole::TerminalConsole(TerminalSession& session) : session_(session) {
   const std::string unsuitable =
       std::string("velorin: unknown or unsuitable terminal type \"") + term + "\" (TERM)";
   SCREEN* screen = newterm(term, stdout, stdin);
-  if (screen == nullptr) throw SessionEnd(2, unsuitable);
+  if (screen == nullptr) {
+    if (const int shortage = descriptorShortage(); shortage != 0) {
+      throw SessionEnd(1, std::string("velorin: cannot read the terminal description: ") +
+                              std::strerror(shortage));
+    }
+    throw SessionEnd(2, unsuitable);
+  }
   if (!hasCapability("cup") || !hasCapability("clear")) {
     delscreen(screen);  // nothing has been sent to the terminal yet
     throw SessionEnd(2, unsuitable);

@@ -34,7 +34,8 @@ class TerminalConsole final : public Console {
  public:
   // Starts the terminal library on standard input and output and registers
   // its undo with the session. Throws SessionEnd (status 2) when TERM is not
-  // set, names an unknown terminal or one that cannot address the cursor.
+  // set, names an unknown terminal or one that cannot address the cursor;
+  // status 1 when no file descriptor is left to read its description with.
   explicit TerminalConsole(TerminalSession& session);
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;

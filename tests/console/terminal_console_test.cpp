@@ -1,7 +1,10 @@
 #include "console/terminal_console.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -244,6 +247,40 @@ TEST_F(TerminalConsoleTest, RefusesTerminalsItCannotDrive) {
     ASSERT_TRUE(pty.awaitMarker("#end"));
     EXPECT_EQ(pty.output(), "#end");
   }
+}
+
+// With every file descriptor in use but the two of the session's pipe, the
+// terminal description cannot be read: that is what is reported, not an
+// unknown terminal type.
+TEST_F(TerminalConsoleTest, NoDescriptorLeftIsReportedAsThat) {
+  Pty pty(80, 25);
+  rlimit limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+  std::optional<SessionEnd> ending;
+  pty.run([&] {
+    const rlimit lowered{64, limit.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    std::vector<int> taken;
+    for (int fd = ::open("/dev/null", O_RDONLY); fd >= 0; fd = ::open("/dev/null", O_RDONLY)) {
+      taken.push_back(fd);
+    }
+    for (int i = 0; i < 2 && !taken.empty(); ++i) {
+      ::close(taken.back());
+      taken.pop_back();
+    }
+    try {
+      TerminalSession session;
+      TerminalConsole console(session);
+    } catch (const SessionEnd& end) {
+      ending = end;
+    }
+    for (int fd : taken) ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  });
+  ASSERT_TRUE(ending.has_value());
+  EXPECT_EQ(ending->exitStatus(), 1);
+  EXPECT_EQ(std::string(ending->what()),
+            "velorin: cannot read the terminal description: Too many open files");
 }
 
 }  // namespace
