@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -99,7 +100,8 @@ TEST(TerminalSession, RefusesWhatIsNotATerminal) {
 TEST(TerminalSession, HandsBackModesAndSignalHandlers) {
   Pty pty(80, 25);
   const termios start = pty.modes();
-  const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT, SIGSEGV, SIGABRT};
+  const int kSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGWINCH, SIGTSTP,  SIGCONT,
+                          SIGSEGV, SIGABRT, SIGUSR1, SIGIO,    SIGRTMIN, SIGRTMAX};
   std::vector<Handler> before;
   for (int signal : kSignals) before.push_back(handlerOf(signal));
   std::vector<Handler> during;
@@ -134,7 +136,13 @@ TEST(TerminalSession, EndSignalsEndTheWaitWithTheirStatus) {
   const struct {
     int signal;
     int status;
-  } kCases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+  } kCases[] = {
+      {SIGINT, 130},    {SIGTERM, 143},  {SIGHUP, 129},   {SIGUSR1, 138},
+      {SIGUSR2, 140},   {SIGALRM, 142},  {SIGVTALRM, 154}, {SIGPROF, 155},
+      {SIGXCPU, 152},   {SIGSYS, 159},   {SIGTRAP, 133},  {SIGSTKFLT, 144},
+      {SIGPWR, 158},    {SIGIO, 157},    {SIGRTMIN, 128 + SIGRTMIN},
+      {SIGRTMIN + 1, 129 + SIGRTMIN},    {SIGRTMAX, 128 + SIGRTMAX},
+  };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.signal);
     Pty pty(80, 25);
@@ -160,6 +168,65 @@ TEST(TerminalSession, EndSignalsEndTheWaitWithTheirStatus) {
     EXPECT_EQ(ending->status, c.status);
     EXPECT_EQ(ending->message, "");
     EXPECT_LT(waited, 2000ms);
+  }
+}
+
+// Keys typed ahead and never read must not reach the shell as a command.
+TEST(TerminalSession, DropsKeysTypedAheadAtTheEnd) {
+  Pty pty(80, 25);
+  int waitingBefore = -1;
+  int waitingAfter = -1;
+  pty.run([&] {
+    {
+      TerminalSession session;
+      pty.type("rm -rf x\r");
+      session.waitForInput();
+      ::ioctl(STDIN_FILENO, FIONREAD, &waitingBefore);
+    }
+    ::ioctl(STDIN_FILENO, FIONREAD, &waitingAfter);
+  });
+  EXPECT_EQ(waitingBefore, 9);
+  EXPECT_EQ(waitingAfter, 0);
+}
+
+// Ctrl-Z: the terminal is handed back, then the process stops until it is
+// continued; a continue that came while handing back leaves nothing to wait
+// for, so the process does not stop for good.
+TEST(TerminalSession, SuspendHandsBackThenStopsUntilContinued) {
+  const struct {
+    const char* name;
+    bool continuedWhileHandingBack;
+    bool stops;
+  } kCases[] = {
+      {"stops", false, true},
+      {"continued already", true, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Pty pty(80, 25);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::setpgid(0, 0);  // a group with its parent outside: Ctrl-Z may stop it
+      bool handedBack = false;
+      pty.run([&] {
+        TerminalSession session;
+        session.suspend([&] {
+          handedBack = true;
+          if (c.continuedWhileHandingBack) ::raise(SIGCONT);
+        });
+      });
+      ::_exit(handedBack ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+    EXPECT_EQ(WIFSTOPPED(status), c.stops);
+    if (WIFSTOPPED(status)) {
+      ::kill(child, SIGCONT);
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
   }
 }
 
