@@ -172,8 +172,6 @@ TerminalConsole::TerminalConsole(TerminalSession& session) : session_(session) {
   typeahead(-1);  // every refresh completes, even with keys waiting
   allowControlKeys();
 
-  session_.setCrashRestore(capability("sgr0") + capability("cnorm") + capability("rmkx") +
-                           capability("rmcup"));
   applySize();
 }
 
@@ -248,7 +246,13 @@ Key TerminalConsole::nextKey() {
 void TerminalConsole::handleEvents() {
   SessionEvents events = session_.takeEvents();
   if (events.suspend) {
-    session_.suspend([] { endwin(); });  // the shell gets the terminal as it was
+    session_.suspend();
+    // The terminal was handed back behind the library's back: take it again
+    // and tell the library the cursor shows.
+    const std::string resume = capability("smcup") + capability("smkx");
+    [[maybe_unused]] const ssize_t ignored = ::write(STDOUT_FILENO, resume.data(), resume.size());
+    reset_prog_mode();
+    curs_set(1);
     events = session_.takeEvents();
     events.resized = true;
   } else if (events.continued) {
@@ -265,6 +269,12 @@ void TerminalConsole::applySize() {
     resize_term(size.rows, size.columns);
   }
   tooSmall_ = LINES < kRows || COLS < kColumns;
+  // Leaving the terminal as the terminal library does: the cursor on the
+  // bottom row, where the shell goes on when there is no alternate screen.
+  const std::string bottomRow =
+      hasCapability("cup") ? withoutPadding(tiparm(tigetstr("cup"), LINES - 1, 0)) : "";
+  session_.setCrashRestore(capability("sgr0") + bottomRow + capability("cnorm") +
+                           capability("rmkx") + capability("rmcup"));
   erase();
   clearok(curscr, TRUE);  // repaint every cell, whatever was on the terminal
   shownCursor_ = -1;

@@ -30,6 +30,7 @@ volatile std::sig_atomic_t gEndSignal = 0;
 volatile std::sig_atomic_t gResized = 0;
 volatile std::sig_atomic_t gSuspend = 0;
 volatile std::sig_atomic_t gContinued = 0;
+volatile std::sig_atomic_t gContinuedSinceSuspend = 0;
 volatile std::sig_atomic_t gCrashing = 0;
 int gWakeFd = -1;
 bool gSessionActive = false;
@@ -57,6 +58,26 @@ void wake() noexcept {
   }
 }
 
+// The process group of this process has the terminal, or it cannot tell.
+[[nodiscard]] bool inForegroundGroup() noexcept {
+  const pid_t foreground = ::tcgetpgrp(STDIN_FILENO);
+  return foreground < 0 || foreground == ::getpgrp();
+}
+
+// Ctrl-Z hands the terminal back at once, in the handler: a shell without job
+// control (sh -c) stops along with this process, and its parent shell draws
+// its prompt as soon as it sees that. Only while this process has the
+// terminal; SIGTTOU is blocked in the handler, so a shell taking it back
+// meanwhile cannot stop the hand-back half-way.
+void handBackForSuspend() noexcept {
+  if (!inForegroundGroup()) return;
+  if (gCrashRestoreLength > 0) {
+    [[maybe_unused]] const ssize_t ignored =
+        ::write(STDOUT_FILENO, gCrashRestore, gCrashRestoreLength);
+  }
+  if (gHaveStartModes) ::tcsetattr(STDIN_FILENO, TCSANOW, &gStartModes);
+}
+
 extern "C" void onSignal(int signal) {
   const int savedErrno = errno;
   switch (signal) {
@@ -64,10 +85,13 @@ extern "C" void onSignal(int signal) {
       gResized = 1;
       break;
     case SIGTSTP:
+      if (gSuspend == 0) handBackForSuspend();
+      gContinuedSinceSuspend = 0;  // a continue from now on ends the stop
       gSuspend = 1;
       break;
     case SIGCONT:
       gContinued = 1;
+      gContinuedSinceSuspend = 1;
       break;
     default:
       if (gEndSignal == 0) gEndSignal = signal;
@@ -114,12 +138,6 @@ class TerminalOutputAllowed {
  private:
   sigset_t before_{};
 };
-
-// The process group of this process has the terminal, or it cannot tell.
-[[nodiscard]] bool inForegroundGroup() noexcept {
-  const pid_t foreground = ::tcgetpgrp(STDIN_FILENO);
-  return foreground < 0 || foreground == ::getpgrp();
-}
 
 void throwSystemError(const char* what) {
   throw SessionEnd(1, std::string("velorin: ") + what + ": " + std::strerror(errno));
@@ -180,6 +198,7 @@ TerminalSession::TerminalSession() {
   gResized = 0;
   gSuspend = 0;
   gContinued = 0;
+  gContinuedSinceSuspend = 0;
   gCrashing = 0;
   gCrashRestoreLength = 0;
   installHandlers();
@@ -194,6 +213,7 @@ void TerminalSession::installHandlers() {
   struct sigaction handler {};
   handler.sa_handler = onSignal;
   sigemptyset(&handler.sa_mask);
+  sigaddset(&handler.sa_mask, SIGTTOU);
   handler.sa_flags = SA_RESTART;
 
   const auto install = [this](int signal, const struct sigaction& action) {
@@ -300,16 +320,9 @@ SessionEvents TerminalSession::takeEvents() {
 
 bool TerminalSession::inForeground() const noexcept { return inForegroundGroup(); }
 
-void TerminalSession::suspend(const std::function<void()>& handBack) {
-  gContinued = 0;
-  {
-    // A shell without job control (sh -c) takes the terminal as soon as it
-    // stops itself, maybe before the hand-back here is done.
-    const TerminalOutputAllowed allowed;
-    handBack();
-  }
-  // Continued already while handing back: stopping now would never end.
-  if (gContinued == 0) stopUntilContinued();
+void TerminalSession::suspend() {
+  // Continued already since Ctrl-Z: stopping now would never end.
+  if (gContinuedSinceSuspend == 0) stopUntilContinued();
 }
 
 void TerminalSession::stopUntilContinued() {

@@ -67,8 +67,8 @@ class TerminalSession {
   TerminalSession& operator=(const TerminalSession&) = delete;
 
   void addUndo(std::function<void()> undo) { exitStack_.push(std::move(undo)); }
-  // The bytes a crash handler writes to the terminal (leave the full-screen
-  // mode, show the cursor); at most 255 bytes are kept.
+  // The bytes a crash handler and Ctrl-Z write to the terminal (leave the
+  // full-screen mode, show the cursor); at most 255 bytes are kept.
   void setCrashRestore(std::string_view bytes) noexcept;
 
   // Blocks without using the processor until the terminal has input or a
@@ -79,10 +79,12 @@ class TerminalSession {
   // Throws SessionEnd (128 + signal) after an end signal; otherwise returns
   // and clears the other events.
   SessionEvents takeEvents();
-  // Ctrl-Z: runs handBack (which hands the terminal to the shell; SIGTTOU
-  // cannot stop it half-way), then stops the process as Ctrl-Z does. Returns
-  // when the process is continued.
-  void suspend(const std::function<void()>& handBack);
+  // After Ctrl-Z (SessionEvents::suspend): the signal handler has handed
+  // the terminal back already, writing the crash restore bytes and the
+  // modes from the start, if this process had the terminal then. Stops the
+  // process as Ctrl-Z does and returns when it is continued, at once when it
+  // was continued since.
+  void suspend();
   // This process's group has the terminal (or that cannot be told).
   [[nodiscard]] bool inForeground() const noexcept;
   [[nodiscard]] TerminalSize terminalSize() const;

@@ -189,13 +189,14 @@ TEST(TerminalSession, DropsKeysTypedAheadAtTheEnd) {
   EXPECT_EQ(waitingAfter, 0);
 }
 
-// Ctrl-Z: the terminal is handed back, then the process stops until it is
-// continued; a continue that came while handing back leaves nothing to wait
-// for, so the process does not stop for good.
+// Ctrl-Z hands the terminal back in the signal handler itself (the restore
+// bytes, the modes from the start), then the process stops until it is
+// continued; a continue that came in between leaves nothing to wait for, so
+// the process does not stop for good.
 TEST(TerminalSession, SuspendHandsBackThenStopsUntilContinued) {
   const struct {
     const char* name;
-    bool continuedWhileHandingBack;
+    bool continuedBeforeTheStop;
     bool stops;
   } kCases[] = {
       {"stops", false, true},
@@ -204,23 +205,30 @@ TEST(TerminalSession, SuspendHandsBackThenStopsUntilContinued) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     Pty pty(80, 25);
+    const termios start = pty.modes();
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       ::setpgid(0, 0);  // a group with its parent outside: Ctrl-Z may stop it
-      bool handedBack = false;
+      bool suspended = false;
       pty.run([&] {
         TerminalSession session;
-        session.suspend([&] {
-          handedBack = true;
-          if (c.continuedWhileHandingBack) ::raise(SIGCONT);
-        });
+        session.setCrashRestore("<handed back>");
+        termios raw = start;
+        ::cfmakeraw(&raw);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+        ::raise(SIGTSTP);
+        if (c.continuedBeforeTheStop) ::raise(SIGCONT);
+        suspended = session.takeEvents().suspend;
+        session.suspend();
       });
-      ::_exit(handedBack ? 0 : 1);
+      ::_exit(suspended ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
     EXPECT_EQ(WIFSTOPPED(status), c.stops);
+    EXPECT_TRUE(sameModes(pty.modes(), start));
+    EXPECT_EQ(pty.output(), "<handed back>");
     if (WIFSTOPPED(status)) {
       ::kill(child, SIGCONT);
       ASSERT_EQ(::waitpid(child, &status, 0), child);
