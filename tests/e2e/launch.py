@@ -1,7 +1,7 @@
 """Runs velorin in a tmux pane the way a shell runs a command, and records
 what the end-to-end tests look at: `stty -a` of the pane before and after,
 the pid, the exit status (128 + n for a signal, as shells report it), the
-processor time used and standard error.
+processor time used, standard error and what is typed after velorin ended.
 
 Usage: python3 launch.py PLAN.json   (written by velorin_tmux.Terminal.start)
 
@@ -126,10 +126,16 @@ def main():
     cpu = usage.ru_utime + usage.ru_stime
     record(directory, "result", json.dumps({"status": code, "cpu": cpu}))
 
-    # Keep the pane open, so the tests can read the screen velorin left.
+    # Keep the pane open, so the tests can read the screen velorin left, and
+    # record what is read from now on, as a shell would read it.
+    typed = b""
     try:
-        while os.read(0, 1024):
-            pass
+        while True:
+            chunk = os.read(0, 1024)
+            if not chunk:
+                break
+            typed += chunk
+            record(directory, "input-after", typed.decode("utf-8", errors="replace"))
     except OSError:
         pass
 

@@ -16,10 +16,10 @@ import unittest
 
 sys.dont_write_bytecode = True  # keep the source folder clean
 
-from velorin_session import (PAUSE, PROMPT, RULE, SCREEN_ANSWERS, at_closing_prompt, at_pause,
-                             fill_form, form_cursor, form_screen, next_stop,
-                             page_to_closing_prompt)
-from velorin_tmux import (BACKSPACE, CTRL_BACKSLASH, CTRL_C, CTRL_Z, ENTER, ESCAPE, F, LEFT,
+from velorin_session import (PAUSE, PRINT_ANSWERS, PROMPT, RULE, SCREEN_ANSWERS,
+                             at_closing_prompt, at_pause, fill_form, form_cursor, form_screen,
+                             next_stop, page_to_closing_prompt)
+from velorin_tmux import (BACKSPACE, CTRL_BACKSLASH, CTRL_C, CTRL_Z, ENTER, ESCAPE, F, LEFT, Key,
                           Terminal, config, needs_tmux, without_size)
 
 NOTICE_80x24 = "Terminal too small: 80x25 needed, 80x24 found"
@@ -50,6 +50,13 @@ class TerminalTestCase(unittest.TestCase):
         self.assertEqual(compare(term.stty_after()), compare(term.stty_before()))
         self.assertScreen(term, term.banner_screen())
         self.assertEqual(term.cursor(), (2, 1, True))
+
+    def assertHandedBackWithoutAlternateScreen(self, term):
+        """The same on a terminal type without an alternate screen, where
+        velorin's last screen stays: the cursor waits on the bottom row."""
+        self.assertEqual(term.stty_after(), term.stty_before())
+        self.assertEqual(term.cursor(), (term.height, 1, True))
+        self.assertEqual(term.scroll_region(), (1, term.height))
 
     def start_at_form(self, term, **options):
         term.start(**options)
@@ -174,6 +181,8 @@ END_SIGNALS = [
     ("Ctrl-C", lambda term: term.send(CTRL_C), 128 + signal.SIGINT),
     ("SIGTERM", lambda term: term.kill(signal.SIGTERM), 128 + signal.SIGTERM),
     ("SIGHUP", lambda term: term.kill(signal.SIGHUP), 128 + signal.SIGHUP),
+    ("SIGUSR1", lambda term: term.kill(signal.SIGUSR1), 128 + signal.SIGUSR1),
+    ("SIGRTMIN", lambda term: term.kill(signal.SIGRTMIN), 128 + signal.SIGRTMIN),
 ]
 
 
@@ -225,6 +234,146 @@ class Signals(TerminalTestCase):
                 self.assertLess(result["cpu"], 0.5)
 
 
+class HandingBack(TerminalTestCase):
+    def test_every_way_out_leaves_a_larger_terminal_scrolling_all_its_rows(self):
+        def answer_n(term):
+            fill_form(term, PRINT_ANSWERS)  # print mode: the closing screen scrolls
+            term.wait_for(at_closing_prompt)
+            self.assertEqual(term.scroll_region(), (1, 40))
+            term.send("n")
+
+        def at_pause_then(deliver):
+            def end(term):
+                fill_form(term, SCREEN_ANSWERS)
+                next_stop(term)
+                deliver(term)
+            return end
+
+        cases = [
+            ("n", "file", answer_n, 0),
+            ("Ctrl-C", None, lambda term: term.send(CTRL_C), 128 + signal.SIGINT),
+            ("SIGTERM", None, at_pause_then(lambda term: term.kill(signal.SIGTERM)),
+             128 + signal.SIGTERM),
+            ("SIGUSR1", None, at_pause_then(lambda term: term.kill(signal.SIGUSR1)),
+             128 + signal.SIGUSR1),
+            ("printer fault", "missing_folder", lambda term: fill_form(term, PRINT_ANSWERS), 1),
+        ]
+        for name, printer, end, status in cases:
+            with self.subTest(name):
+                term = self.terminal(100, 40)
+                binary = config()["printers"][printer]["binary"] if printer else None
+                term.start(binary)
+                self.assertScreen(term, form_screen(width=100, height=40))
+                self.assertEqual(term.scroll_region(), (1, 40))
+                end(term)
+                self.assertEqual(term.exit_status(), status)
+                self.assertEqual(term.scroll_region(), (1, 40))
+                self.assertHandedBack(term)
+
+    def test_terminal_types_without_a_line_count_start_and_show_the_form(self):
+        # linux and vt220 have no alternate screen: what was there before
+        # cannot come back.
+        cases = [("linux", False), ("linux-16color", False), ("putty", True),
+                 ("putty-256color", True), ("cygwin", True), ("vt220", False)]
+        for name, restores_screen in cases:
+            with self.subTest(name):
+                term = self.terminal(100, 40)
+                term.start(env={"TERM": name})
+                self.assertScreen(term, form_screen(width=100, height=40))
+                self.assertEqual(term.cursor(), form_cursor())
+                term.send("Anna", ENTER)
+                self.assertScreen(term, form_screen(["Anna"], width=100, height=40))
+                term.send(CTRL_C)
+                self.assertEqual(term.exit_status(), 128 + signal.SIGINT)
+                self.assertEqual(term.stderr(), "")
+                self.assertEqual(term.scroll_region(), (1, 40))
+                if restores_screen:
+                    self.assertHandedBack(term)
+                else:
+                    self.assertHandedBackWithoutAlternateScreen(term)
+
+    def test_keys_typed_ahead_never_reach_the_shell(self):
+        # Typed while velorin is stopped, so it cannot have read them; the
+        # launcher then reads from the terminal as the shell would.
+        cases = [
+            ("Ctrl-C", lambda term: term.send(CTRL_C), 128 + signal.SIGINT),
+            ("SIGTERM", lambda term: term.kill(signal.SIGTERM), 128 + signal.SIGTERM),
+            ("SIGUSR1", lambda term: term.kill(signal.SIGUSR1), 128 + signal.SIGUSR1),
+            ("n", lambda term: term.send("n"), 0),
+        ]
+        for name, end, status in cases:
+            with self.subTest(name):
+                term = self.terminal()
+                self.start_at_form(term)
+                if name == "n":
+                    self.go_to_closing_prompt(term)
+                term.kill(signal.SIGSTOP)
+                term.stty_stopped()
+                end(term)
+                term.send("echo typed ahead", ENTER)
+                term.kill(signal.SIGCONT)
+                self.assertEqual(term.exit_status(), status)
+                term.send("echo afterwards", ENTER)
+                deadline = time.monotonic() + 5
+                while "afterwards" not in term.input_after() and time.monotonic() < deadline:
+                    time.sleep(0.01)
+                self.assertEqual(term.input_after(), "echo afterwards\n")
+
+    def test_ctrl_s_does_not_freeze_the_screen(self):
+        term = self.terminal()
+        self.start_at_form(term)
+        term.send(Key("C-s"), "Ann")
+        self.assertScreen(term, form_screen(["Ann"], asking=1))
+        term.send(Key("C-q"), "a", ENTER)
+        self.assertScreen(term, form_screen(["Anna"]))
+        term.send(CTRL_C)
+        self.assertEqual(term.exit_status(), 128 + signal.SIGINT)
+        self.assertHandedBack(term)  # flow control is back on
+
+
+class Keys(TerminalTestCase):
+    def test_sequences_the_terminal_type_lacks_are_one_key_each(self):
+        # The Linux console's description lacks these; they come byte by byte.
+        term = self.terminal()
+        self.start_at_form(term, env={"TERM": "linux"})
+        term.send_bytes(b"n")
+        term.send_bytes(b"\x1b[1~")  # Home of rxvt and PuTTY
+        term.send_bytes(b"A")
+        term.send_bytes(b"\x1bx")  # Alt-x
+        term.send_bytes(b"\x1b[1;5C")  # Ctrl-Right
+        term.send_bytes(b"\x1b[4~")  # End
+        term.send_bytes(b"n\x1b[I\x1b[<0;10;5M\x1b[<0;10;5m")  # focus and mouse reports
+        term.send_bytes(b"\x1b[200~a\x1b[201~")  # pasted
+        term.send_bytes(b"\x1bOM")  # keypad Enter
+        self.assertScreen(term, form_screen(["Anna"]))
+        term.send_bytes(b"\x1bOq\x1bOn\x1bOq\x1bOn\x1bOr\x1bOp\x1bOp\x1bOp\x1bOM")  # keypad
+        self.assertScreen(term, form_screen(["Anna", "1.1.2000"]))
+        term.send(CTRL_C)
+        self.assertEqual(term.exit_status(), 128 + signal.SIGINT)
+        self.assertHandedBackWithoutAlternateScreen(term)
+
+    def test_one_key_at_a_pause_continues_exactly_one_pause(self):
+        reference = self.terminal()
+        self.start_at_form(reference, env={"TERM": "linux"})
+        fill_form(reference, SCREEN_ANSWERS)
+        expected = page_to_closing_prompt(reference)
+
+        keys = [b"\x1b[1;5C", b"\x1b[1~", b"\x1bOM", b"\x1bx", b"\x1b[I\x1b[M !!z",
+                b"\x1b[3;2~", b"\x1b[Z", b"\x1bO5A"]
+        term = self.terminal()
+        self.start_at_form(term, env={"TERM": "linux"})
+        fill_form(term, SCREEN_ANSWERS)
+        pages = [next_stop(term)]
+        for key in keys[:len(expected) - 1]:
+            term.send_bytes(key)
+            pages.append(next_stop(term, after=pages[-1]))
+        self.assertEqual(pages, expected)
+        term.send_bytes(b"\x1bn")  # Alt-n is not n: a new form
+        self.assertScreen(term, form_screen())
+        term.send(CTRL_C)
+        self.assertEqual(term.exit_status(), 128 + signal.SIGINT)
+
+
 class Resizing(TerminalTestCase):
     def test_too_small_at_start_shows_the_notice_until_enlarged(self):
         term = self.terminal(80, 24)
@@ -253,6 +402,17 @@ class Resizing(TerminalTestCase):
         self.assertEqual(term.exit_status(), 128 + signal.SIGINT)
         self.assertLess(term.cpu_seconds(), 0.25)
         self.assertHandedBack(term, compare=without_size)
+
+    def test_the_notice_is_readable_on_a_narrow_terminal(self):
+        cases = [(40, 20, "Too small: 80x25 needed, 40x20 found"),
+                 (20, 10, "80x25 needed"), (8, 5, "80x25")]
+        for width, height, notice in cases:
+            with self.subTest(f"{width}x{height}"):
+                term = self.terminal(width, height)
+                term.start()
+                self.assertScreen(term, notice_screen(notice, width, height))
+                term.send(CTRL_C)
+                self.assertEqual(term.exit_status(), 128 + signal.SIGINT)
 
     def test_made_too_small_at_a_pause_then_larger_redraws_the_page(self):
         term = self.terminal()
@@ -290,6 +450,34 @@ class Suspending(TerminalTestCase):
         term.send(CTRL_C)
         self.assertEqual(term.exit_status(), 128 + signal.SIGINT)
         self.assertHandedBack(term)
+
+    def test_ctrl_z_and_fg_from_a_script_resume_every_time(self):
+        # sh -c has no job control: it stops along with velorin, and the
+        # shell may take the terminal back before velorin has handed it over;
+        # then its prompt shows over velorin's screen.
+        def prompt_at_cursor(rows):
+            row, column, _ = term.cursor()
+            return (rows[row - 1].startswith("$ ") and column == 3 and
+                    any("Stopped" in shown for shown in rows))
+
+        term = self.terminal()
+        term.start_shell()
+        term.send_line(f"sh -c '{config()['binary']}; echo done'")
+        self.assertScreen(term, form_screen())
+        term.send("Ann")
+        typed = form_screen(["Ann"], asking=1)
+        self.assertScreen(term, typed)
+        for round in range(1, 6):
+            with self.subTest(round=round):
+                term.send(CTRL_Z)
+                term.wait_for(prompt_at_cursor)
+                term.send_line("fg")
+                self.assertScreen(term, typed)
+                self.assertEqual(term.cursor(), (4, 29, True))
+        term.send("a", ENTER)
+        self.assertScreen(term, form_screen(["Anna"]))
+        term.send(CTRL_C)
+        term.wait_for(lambda rows: any(row.rstrip() == "$" for row in rows))
 
     def test_ctrl_z_and_fg_in_a_shell(self):
         term = self.terminal()

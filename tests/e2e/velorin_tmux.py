@@ -204,6 +204,10 @@ class Terminal:
             elif key:
                 self.tmux("send-keys", "-t", "main", "-l", "--", key)
 
+    def send_bytes(self, data):
+        """Types raw bytes, as a terminal of another type sends its keys."""
+        self.tmux("send-keys", "-t", "main", "-H", *[f"{byte:02x}" for byte in data])
+
     def send_line(self, text):
         self.send(text, ENTER)
 
@@ -234,6 +238,13 @@ class Terminal:
             "display-message", "-p", "-t", "main", "#{cursor_x} #{cursor_y} #{cursor_flag}"
         ).split()
         return int(y) + 1, int(x) + 1, flag == "1"
+
+    def scroll_region(self):
+        """(top, bottom) rows of the pane's scroll region, counted from 1."""
+        upper, lower = self.tmux(
+            "display-message", "-p", "-t", "main", "#{scroll_region_upper} #{scroll_region_lower}"
+        ).split()
+        return int(upper) + 1, int(lower) + 1
 
     def wait_for(self, what, timeout=5.0, settle=True):
         """Polls until `what` (a text on the screen, or a predicate of the
@@ -321,6 +332,16 @@ class Terminal:
 
     def stty_stopped(self, number=1, timeout=5.0):
         return self._wait_for_file(f"stty-stopped-{number}", timeout)
+
+    def input_after(self):
+        """What the launcher, standing in for the shell, has read from the
+        terminal since velorin ended."""
+        self.result()
+        try:
+            with open(self.path("input-after"), encoding="utf-8", errors="replace") as source:
+                return source.read()
+        except FileNotFoundError:
+            return ""
 
     def banner_screen(self):
         """The pane as the launcher left it before velorin started."""
