@@ -227,7 +227,7 @@ std::optional<Key> KeyDecoder::finishCsi(unsigned char final) const {
     }
     return kOtherKey;
   }
-  if ((final == 'I' || final == 'O') && parameters_.empty()) return std::nullopt;  // focus
+  if ((final == 'I' || final == 'O') && parameters_.empty()) return std::nullopt;   // focus
   if ((final == 'M' || final == 'm') && !parameters_.empty()) return std::nullopt;  // mouse
   if (!parameters_.empty()) return kOtherKey;  // with Shift, Ctrl or Alt
   return finalKey(final).value_or(kOtherKey);

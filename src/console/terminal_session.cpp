@@ -44,8 +44,8 @@ volatile std::sig_atomic_t gCrashRestoreLength = 0;  // bytes of gCrashRestore
 // ends the process without a core file, and the few others no crash raises;
 // with the real-time signals, added at run time), the events the input wait
 // handles, and the crashes after which only the terminal modes are restored.
-constexpr int kEndSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-                               SIGPROF, SIGXCPU, SIGSYS,    SIGTRAP, SIGPWR,  SIGIO,   SIGSTKFLT};
+constexpr int kEndSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                               SIGPROF, SIGXCPU, SIGSYS, SIGTRAP, SIGPWR,  SIGIO,   SIGSTKFLT};
 constexpr int kEventSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 

@@ -137,11 +137,23 @@ TEST(TerminalSession, EndSignalsEndTheWaitWithTheirStatus) {
     int signal;
     int status;
   } kCases[] = {
-      {SIGINT, 130},    {SIGTERM, 143},  {SIGHUP, 129},   {SIGUSR1, 138},
-      {SIGUSR2, 140},   {SIGALRM, 142},  {SIGVTALRM, 154}, {SIGPROF, 155},
-      {SIGXCPU, 152},   {SIGSYS, 159},   {SIGTRAP, 133},  {SIGSTKFLT, 144},
-      {SIGPWR, 158},    {SIGIO, 157},    {SIGRTMIN, 128 + SIGRTMIN},
-      {SIGRTMIN + 1, 129 + SIGRTMIN},    {SIGRTMAX, 128 + SIGRTMAX},
+      {SIGINT, 130},
+      {SIGTERM, 143},
+      {SIGHUP, 129},
+      {SIGUSR1, 138},
+      {SIGUSR2, 140},
+      {SIGALRM, 142},
+      {SIGVTALRM, 154},
+      {SIGPROF, 155},
+      {SIGXCPU, 152},
+      {SIGSYS, 159},
+      {SIGTRAP, 133},
+      {SIGSTKFLT, 144},
+      {SIGPWR, 158},
+      {SIGIO, 157},
+      {SIGRTMIN, 128 + SIGRTMIN},
+      {SIGRTMIN + 1, 129 + SIGRTMIN},
+      {SIGRTMAX, 128 + SIGRTMAX},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.signal);
