@@ -151,10 +151,10 @@ TerminalConsole::TerminalConsole(TerminalSession& session) : session_(session) {
     delscreen(screen);  // nothing has been sent to the terminal yet
     throw SessionEnd(2, unsuitable);
   }
-  // Already handed back for Ctrl-Z, or in the background where the shell
-  // has set the terminal up for itself: nothing of ours to undo there.
+  // In the background the shell has set the terminal up for itself: nothing
+  // of ours to undo there.
   session_.addUndo([screen, &session] {
-    if (isendwin() == FALSE && session.inForeground()) endwin();
+    if (session.inForeground()) endwin();
     delscreen(screen);
   });
 

@@ -23,11 +23,13 @@ namespace velorin::console {
 [[nodiscard]] std::string withoutPadding(std::string_view capability);
 
 // The console on a real terminal. A ScreenModel holds the 80x25 screen; the
-// terminal shows it at its top left, so a resize or a return from Ctrl-Z
-// redraws exactly what was there. The double line is U+2550 in a UTF-8
-// locale and the terminal's line drawing (or "=") elsewhere. Keys come in
-// keypad mode with a short escape delay, are queued in the order typed and
-// never flushed; waiting for a key blocks in the session's input wait.
+// terminal, of the size its window-size ioctl reports, shows it at its top
+// left, so a resize or a return from Ctrl-Z redraws exactly what was there.
+// The double line is U+2550 in a UTF-8 locale and the terminal's line
+// drawing (or "=") elsewhere. Keys come in keypad mode with a short escape
+// delay and without flow control (Ctrl-S and Ctrl-Q are keys), are queued in
+// the order typed and never flushed while the program runs; waiting for a
+// key blocks in the session's input wait.
 // While the terminal is too small the notice replaces the screen and keys
 // are kept, not handed out, until it is large enough again.
 class TerminalConsole final : public Console {

@@ -40,10 +40,10 @@ bool gHaveStartModes = false;
 char gCrashRestore[256] = {};
 volatile std::sig_atomic_t gCrashRestoreLength = 0;  // bytes of gCrashRestore
 
-// Signals that end the program by unwinding (every one whose default action
-// ends the process without a core file, and the few others no crash raises;
-// with the real-time signals, added at run time), the events the input wait
-// handles, and the crashes after which only the terminal modes are restored.
+// Signals that end the program by unwinding (every signal whose default
+// action ends the process, apart from the crashes below; the real-time
+// signals are added at run time), the events the input wait handles, and the
+// crashes after which only the terminal modes are restored.
 constexpr int kEndSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
                                SIGPROF, SIGXCPU, SIGSYS, SIGTRAP, SIGPWR,  SIGIO,   SIGSTKFLT};
 constexpr int kEventSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
