@@ -258,6 +258,14 @@ TEST_F(TerminalConsoleTest, NoDescriptorLeftIsReportedAsThat) {
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
   std::optional<SessionEnd> ending;
   pty.run([&] {
+    {
+      // Once with descriptors to spare: the sanitizers' type checks read
+      // files the first time.
+      TerminalSession session;
+      TerminalConsole console(session);
+      ending = SessionEnd(0, "");
+      ending.reset();
+    }
     const rlimit lowered{64, limit.rlim_max};
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
     std::vector<int> taken;
