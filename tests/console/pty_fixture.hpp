@@ -87,7 +87,13 @@ class Pty {
     return modes;
   }
 
+  // Stops taking the output in the background, for a test that forks: a
+  // reader thread inside the allocator at the fork would leave the child
+  // stuck. output() then reads what has come so far itself.
+  void readWithoutThread() { stopReader(); }
+
   [[nodiscard]] std::string output() {
+    if (!reader_.joinable() && master_ >= 0) readAvailable();
     const std::lock_guard<std::mutex> lock(mutex_);
     return output_;
   }
@@ -127,6 +133,15 @@ class Pty {
         break;
       }
       const std::lock_guard<std::mutex> lock(mutex_);
+      output_.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  void readAvailable() {
+    pollfd fd{master_, POLLIN, 0};
+    char buffer[4096];
+    while (::poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0) {
+      const ssize_t n = ::read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
       output_.append(buffer, static_cast<std::size_t>(n));
     }
   }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -67,6 +68,17 @@ std::optional<Ending> endingOf(Body body) {
     return Ending{end.exitStatus(), end.what()};
   }
   return std::nullopt;
+}
+
+// What the pty has received, once it holds as many bytes as expected (the
+// reader thread takes them a little later) or after half a second.
+std::string outputOnceThere(Pty& pty, std::string_view expected) {
+  std::string written = pty.output();
+  for (int tries = 0; tries < 100 && written.size() < expected.size(); ++tries) {
+    std::this_thread::sleep_for(5ms);
+    written = pty.output();
+  }
+  return written;
 }
 
 TEST(TerminalSession, RefusesWhatIsNotATerminal) {
@@ -217,6 +229,7 @@ TEST(TerminalSession, SuspendHandsBackThenStopsUntilContinued) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     Pty pty(80, 25);
+    pty.readWithoutThread();
     const termios start = pty.modes();
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -240,7 +253,7 @@ TEST(TerminalSession, SuspendHandsBackThenStopsUntilContinued) {
     ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
     EXPECT_EQ(WIFSTOPPED(status), c.stops);
     EXPECT_TRUE(sameModes(pty.modes(), start));
-    EXPECT_EQ(pty.output(), "<handed back>");
+    EXPECT_EQ(outputOnceThere(pty, "<handed back>"), "<handed back>");
     if (WIFSTOPPED(status)) {
       ::kill(child, SIGCONT);
       ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -315,6 +328,7 @@ TEST(TerminalSession, ReportsTheTerminalSize) {
 // own signal as it would have without the session.
 TEST(TerminalSession, CrashRestoresTheTerminalAndDiesOfTheSignal) {
   Pty pty(80, 25);
+  pty.readWithoutThread();
   const termios start = pty.modes();
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
@@ -337,12 +351,7 @@ TEST(TerminalSession, CrashRestoresTheTerminalAndDiesOfTheSignal) {
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGABRT);
   EXPECT_TRUE(sameModes(pty.modes(), start));
-  std::string written;
-  for (int tries = 0; tries < 100 && written.size() < 10; ++tries) {
-    written = pty.output();
-    std::this_thread::sleep_for(5ms);
-  }
-  EXPECT_EQ(written, "<restored>");
+  EXPECT_EQ(outputOnceThere(pty, "<restored>"), "<restored>");
 }
 
 }  // namespace
