@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <functional>
@@ -61,7 +62,8 @@ int main(int argc, char** argv) {
     console::TerminalSession session;
     console::TerminalConsole terminal(session);
     const std::unique_ptr<console::Printer> printer = console::makePrinter(
-        settings::kPrinterDevice,
+        console::chosenPrinterSetting(std::getenv("VELORIN_PRINTER"), settings::kPrinterDevice),
+        terminal, terminal,
         [&session](std::function<void()> undo) { session.addUndo(std::move(undo)); });
     status = control::runProgram(terminal, *printer,
                                  control::Settings{settings::kDedication, settings::kNotice});

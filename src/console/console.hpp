@@ -55,6 +55,10 @@ class Console {
   virtual std::string readLine() = 0;
   // Blocks until a key is available and returns it without echo.
   virtual Key waitKey() = 0;
+  // A one-line notice on row 25, over what the screen holds there, which stays
+  // as it is; an empty text takes the notice away and the row shows its own
+  // text again.
+  virtual void showNotice(std::string_view /*text*/) {}
 };
 
 // The program ends before its cycle is over: a signal, the terminal closed

@@ -1,22 +1,49 @@
 #pragma once
 
+#include <poll.h>
 #include <sys/types.h>
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "console/console.hpp"
 #include "console/printer.hpp"
 
 namespace velorin::console {
 
-// A printer device or a plain file: opened for appending (created if missing)
-// on the first line of a report and closed at its end. Every line is handed
-// to the system with write(2) before printLine returns.
+// Shown on the bottom row while the printer has taken nothing for
+// kPrinterNoticeDelayMs; the row shows its own text again when it goes on.
+inline constexpr std::string_view kPrinterWaitNotice = "Waiting for the printer ... (Ctrl-C ends)";
+inline constexpr int kPrinterNoticeDelayMs = 1000;
+
+// The program's event wait as a printer takes part in it, so that a printer
+// that takes nothing never holds the program beyond the user's reach.
+class PrinterWait {
+ public:
+  virtual ~PrinterWait() = default;
+  // Blocks until one of fds is ready (its revents set), timeoutMs milliseconds
+  // have passed (-1: no limit) or the program had an event to handle; the
+  // caller looks at revents and its clock and waits again as needed.
+  // Meanwhile the program handles its signals as in every wait: throws
+  // SessionEnd (128 + signal) after SIGINT, SIGTERM or SIGHUP and (129) when
+  // the terminal has gone; Ctrl-Z stops it together with the command group.
+  virtual void waitForPrinter(std::span<pollfd> fds, int timeoutMs) = 0;
+  // The process group of the printer command running now (0: none); it is
+  // stopped and continued together with the program.
+  virtual void setCommandGroup(pid_t group) = 0;
+};
+
+// A printer device or a plain file, opened on the first line of a report and
+// closed at its end. A path under /dev/ must exist (a device is never
+// created); any other path is created if missing and appended to. Every line
+// is handed to the system before printLine returns; a device or FIFO that
+// takes nothing is waited for in the program's event wait.
 class FilePrinter final : public Printer {
  public:
-  explicit FilePrinter(std::string path);
+  FilePrinter(std::string path, Console& screen, PrinterWait& wait);
   ~FilePrinter() override;
   FilePrinter(const FilePrinter&) = delete;
   FilePrinter& operator=(const FilePrinter&) = delete;
@@ -25,18 +52,25 @@ class FilePrinter final : public Printer {
   void endReport() override;
 
  private:
+  void open();
+
   std::string path_;
+  Console& screen_;
+  PrinterWait& wait_;
   int fd_ = -1;
 };
 
-// A command that prints: started with /bin/sh -c on the first line of a
-// report, given the lines on its standard input (its output is discarded),
-// closed and waited for at the end of the report. A failure status or a
-// command that stops reading is a printer fault.
+// A command that prints: started with /bin/sh -c in a process group of its
+// own on the first line of a report, given the lines on its standard input
+// and waited for at the end of the report. Its standard output goes nowhere;
+// its standard error is kept, and its last non-empty line goes into the fault
+// when the command fails. A command that fails, is killed or stops reading
+// before the report is complete is a printer fault; one still running when
+// the program ends gets SIGTERM, SIGKILL after a short grace, and is reaped.
 class CommandPrinter final : public Printer {
  public:
-  // setting is the build setting as written, "|" and the command.
-  explicit CommandPrinter(std::string setting);
+  // setting is the printer setting as written, "|" and the command.
+  CommandPrinter(std::string setting, Console& screen, PrinterWait& wait);
   ~CommandPrinter() override;
   CommandPrinter(const CommandPrinter&) = delete;
   CommandPrinter& operator=(const CommandPrinter&) = delete;
@@ -46,22 +80,49 @@ class CommandPrinter final : public Printer {
 
  private:
   void start();
-  // Closes the command's input and waits for it; its wait status.
-  int finish() noexcept;
+  // Waits once in the event wait for the command's input to take bytes
+  // (when watchInput), its error output or its end; keeps what it wrote.
+  void waitOnce(bool watchInput, int timeoutMs);
+  void readErrors();
+  [[nodiscard]] bool ended() const;
+  // Closes the input, waits for the command's end, reaps it and throws the
+  // fault its end amounts to, if any.
+  void finish();
+  // After a signal or a fault elsewhere: SIGTERM, then SIGKILL, then reaped.
+  void abandon() noexcept;
 
   std::string setting_;
-  int fd_ = -1;
-  pid_t pid_ = -1;
+  Console& screen_;
+  PrinterWait& wait_;
+  int input_ = -1;   // the command's standard input
+  int errors_ = -1;  // its standard error
+  int endFd_ = -1;   // readable once it has ended; -1 where the system has none
+  pid_t pid_ = -1;   // the command, leader of its process group
+  bool inputUnread_ = false;
+  std::string errorLine_;  // the line its standard error is writing now
+  std::string lastError_;  // the last non-empty line it wrote there
 };
+
+// The printer setting to use: the environment's (VELORIN_PRINTER) when set and
+// not empty, otherwise the one the program was built with.
+[[nodiscard]] std::string_view chosenPrinterSetting(const char* environment,
+                                                   std::string_view built) noexcept;
+
+// What is wrong with a printer setting, or "" when it can be used: it must
+// name a path or a command and hold no control characters.
+[[nodiscard]] std::string settingProblem(std::string_view setting);
 
 // Takes the undo of a change to the process, as TerminalSession::addUndo does.
 using UndoSink = std::function<void(std::function<void()>)>;
 
-// The printer of a build setting: "|command" runs a command, anything else is
-// a device or file path. SIGPIPE is ignored from here on, so a command that
-// closes its input early shows up as a write error, not a silent death;
-// keepUndo, when given, gets the undo that puts the previous action back.
-[[nodiscard]] std::unique_ptr<Printer> makePrinter(std::string_view setting,
+// The printer of a setting: "|command" runs a command, anything else is a
+// device or file path; a setting with a problem gives a printer that faults
+// at the first printed line. SIGPIPE and SIGXFSZ are ignored from here on, so
+// a command that closes its input early or a file over its size limit shows
+// up as a failed write, not a silent death; keepUndo, when given, gets the
+// undos that put the previous actions back.
+[[nodiscard]] std::unique_ptr<Printer> makePrinter(std::string_view setting, Console& screen,
+                                                   PrinterWait& wait,
                                                    const UndoSink& keepUndo = nullptr);
 
 }  // namespace velorin::console

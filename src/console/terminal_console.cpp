@@ -229,6 +229,19 @@ Key TerminalConsole::waitKey() {
   return nextKey();
 }
 
+void TerminalConsole::showNotice(std::string_view text) {
+  notice_ = text;
+  noticeChanged_ = true;
+  flush();
+}
+
+void TerminalConsole::waitForPrinter(std::span<pollfd> fds, int timeoutMs) {
+  handleEvents();
+  flush();
+  session_.waitForPrinter(fds, timeoutMs);
+  handleEvents();
+}
+
 Key TerminalConsole::nextKey() {
   for (;;) {
     handleEvents();
@@ -308,7 +321,8 @@ void TerminalConsole::readInput() {
 
 void TerminalConsole::flush() {
   if (tooSmall_) return;
-  const auto dirty = model_.takeDirtyRows();
+  auto dirty = model_.takeDirtyRows();
+  if (std::exchange(noticeChanged_, false)) dirty.set(kRows - 1);
   for (int row = 1; row <= kRows; ++row) {
     if (dirty.test(static_cast<std::size_t>(row - 1))) drawRow(row);
   }
@@ -322,6 +336,12 @@ void TerminalConsole::flush() {
 }
 
 void TerminalConsole::drawRow(int row) {
+  if (row == kRows && !notice_.empty()) {
+    std::string line = notice_;
+    line.resize(kColumns, ' ');
+    mvaddnstr(row - 1, 0, line.c_str(), kColumns);
+    return;
+  }
   if (utf8_) {
     wchar_t line[kColumns + 1];
     for (int column = 1; column <= kColumns; ++column) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/console.hpp"
+#include "console/device_printer.hpp"
 #include "console/key_decoder.hpp"
 #include "console/screen_model.hpp"
 #include "console/terminal_session.hpp"
@@ -32,7 +33,10 @@ namespace velorin::console {
 // key blocks in the session's input wait.
 // While the terminal is too small the notice replaces the screen and keys
 // are kept, not handed out, until it is large enough again.
-class TerminalConsole final : public Console {
+//
+// It is also the event wait of the real printers: while one waits, signals,
+// Ctrl-Z and resizing are handled as in a wait for a key.
+class TerminalConsole final : public Console, public PrinterWait {
  public:
   // Starts the terminal library on standard input and output and registers
   // its undo with the session. Throws SessionEnd (status 2) when TERM is not
@@ -51,6 +55,10 @@ class TerminalConsole final : public Console {
   // The next key typed (ahead or now) without echo, or nothing when none waits.
   std::optional<Key> pollKey();
   Key waitKey() override;
+  void showNotice(std::string_view text) override;
+
+  void waitForPrinter(std::span<pollfd> fds, int timeoutMs) override;
+  void setCommandGroup(pid_t group) override { session_.setCompanionGroup(group); }
 
  private:
   // Signals seen since the last call: ends the session, suspends, redraws.
@@ -73,6 +81,8 @@ class TerminalConsole final : public Console {
   int shownCursor_ = -1;  // the visibility last sent, -1 when unknown
   std::uint32_t doubleLineGlyph_ = '=';
   int fruitlessReads_ = 0;
+  std::string notice_;  // shown over row 25 while not empty
+  bool noticeChanged_ = false;
 };
 
 }  // namespace velorin::console

@@ -286,6 +286,32 @@ void TerminalSession::waitForInput() {
   }
 }
 
+void TerminalSession::waitForPrinter(std::span<pollfd> fds, int timeoutMs) {
+  constexpr std::size_t kOwn = 2;  // the terminal and the wake pipe
+  pollfd all[8];
+  if (fds.size() > std::size(all) - kOwn) throw std::logic_error("too many printer descriptors");
+  for (pollfd& fd : fds) fd.revents = 0;
+  if (gEndSignal != 0 || gResized != 0 || gSuspend != 0 || gContinued != 0) return;
+  const std::size_t count = fds.size();
+  std::copy(fds.begin(), fds.end(), all);
+  all[count] = {STDIN_FILENO, 0, 0};  // no input events: only its end shows
+  all[count + 1] = {wakeRead_, POLLIN, 0};
+  if (::poll(all, count + kOwn, timeoutMs) < 0) {
+    if (errno == EINTR) return;
+    throwSystemError("cannot wait for the printer");
+  }
+  for (std::size_t i = 0; i < count; ++i) fds[i].revents = all[i].revents;
+  if ((all[count + 1].revents & POLLIN) != 0) {
+    char bytes[64];
+    while (::read(wakeRead_, bytes, sizeof bytes) > 0) {
+    }
+  }
+  if ((all[count].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    static_cast<void>(takeEvents());  // a hang-up signal of its own wins
+    throw SessionEnd(128 + SIGHUP, "velorin: the terminal has gone");
+  }
+}
+
 InputState TerminalSession::inputState() const {
   pollfd fd{STDIN_FILENO, POLLIN, 0};
   if (::poll(&fd, 1, 0) <= 0) return InputState::empty;
@@ -335,7 +361,9 @@ void TerminalSession::stopUntilContinued() {
   sigemptyset(&tstp);
   sigaddset(&tstp, SIGTSTP);
   ::sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+  if (companionGroup_ > 0) ::killpg(companionGroup_, SIGSTOP);
   ::raise(SIGTSTP);  // returns once the shell continues the job
+  if (companionGroup_ > 0) ::killpg(companionGroup_, SIGCONT);
   ::sigaction(SIGTSTP, &ours, nullptr);
 }
 

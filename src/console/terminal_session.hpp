@@ -1,6 +1,10 @@
 #pragma once
 
+#include <poll.h>
+#include <sys/types.h>
+
 #include <functional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -74,6 +78,14 @@ class TerminalSession {
   // Blocks without using the processor until the terminal has input or a
   // signal arrived. Throws SessionEnd (status 129) when the terminal has gone.
   void waitForInput();
+  // The printer's part of the wait: blocks until one of fds is ready (its
+  // revents set), a signal arrived or timeoutMs passed (-1: no limit). The
+  // terminal is watched only for its end; keys typed meanwhile stay for
+  // later. Throws SessionEnd (status 129) when the terminal has gone.
+  void waitForPrinter(std::span<pollfd> fds, int timeoutMs);
+  // The process group of a printer command (0: none): stopped while the
+  // program is stopped and continued with it.
+  void setCompanionGroup(pid_t group) noexcept { companionGroup_ = group; }
   // Looks at the input without waiting.
   [[nodiscard]] InputState inputState() const;
   // Throws SessionEnd (128 + signal) after an end signal; otherwise returns
@@ -96,6 +108,7 @@ class TerminalSession {
 
   ExitStack exitStack_;
   int wakeRead_ = -1;
+  pid_t companionGroup_ = 0;
 };
 
 }  // namespace velorin::console

@@ -26,6 +26,7 @@ class VirtualConsole final : public Console {
   }
   std::string readLine() override;
   Key waitKey() override;
+  void showNotice(std::string_view text) override { notice_ = text; }
 
   // Script: keys are taken in order by waitKey and readLine.
   void type(const Key& key) { keys_.push_back(key); }
@@ -47,6 +48,8 @@ class VirtualConsole final : public Console {
   [[nodiscard]] int cursorRow() const noexcept { return screen_.cursorRow(); }
   [[nodiscard]] int cursorColumn() const noexcept { return screen_.cursorColumn(); }
   [[nodiscard]] bool cursorVisible() const noexcept { return screen_.cursorVisible(); }
+  // The notice shown over row 25 now; "" when none.
+  [[nodiscard]] const std::string& notice() const noexcept { return notice_; }
 
  private:
   Key takeKey();
@@ -54,6 +57,7 @@ class VirtualConsole final : public Console {
   ScreenModel screen_;
   std::deque<Key> keys_;
   std::function<void(const VirtualConsole&)> observer_;
+  std::string notice_;
 };
 
 }  // namespace velorin::console

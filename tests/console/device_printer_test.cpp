@@ -2,22 +2,107 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
-#include <sstream>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include "console/pty_fixture.hpp"
+#include "console/terminal_console.hpp"
+#include "console/terminal_session.hpp"
+#include "console/virtual_console.hpp"
 
 namespace velorin::console {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
 
-// A fresh folder per test, removed afterwards.
+[[nodiscard]] std::chrono::milliseconds since(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+}
+
+// The process is gone: reaped, so not even a zombie is left.
+[[nodiscard]] bool gone(pid_t pid) { return ::kill(pid, 0) < 0 && errno == ESRCH; }
+
+// Processes of the group that still run (or are stopped): zombies do not count.
+[[nodiscard]] int liveMembers(pid_t group) {
+  int live = 0;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc", error)) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t name = stat.rfind(')');
+    if (name == std::string::npos) continue;
+    char state = 0;
+    long parent = 0;
+    long memberOf = 0;
+    if (std::sscanf(stat.c_str() + name + 1, " %c %ld %ld", &state, &parent, &memberOf) != 3) {
+      continue;
+    }
+    if (memberOf == group && state != 'Z' && state != 'X') ++live;
+  }
+  return live;
+}
+
+// The event wait without a terminal: polls the printer's descriptors. A test
+// can make Ctrl-C "arrive" a while after it asks for it; the wait then ends
+// the program with status 130, as the real one does.
+class TestWait final : public PrinterWait {
+ public:
+  void ctrlCAfter(std::chrono::milliseconds delay) { ctrlCAt_ = Clock::now() + delay; }
+  // Called at every wait, before it blocks.
+  void onWait(std::function<void()> observer) { observer_ = std::move(observer); }
+
+  void waitForPrinter(std::span<pollfd> fds, int timeoutMs) override {
+    if (observer_) observer_();
+    int limit = timeoutMs;
+    if (ctrlCAt_) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*ctrlCAt_ -
+                                                                              Clock::now());
+      if (left <= 0ms) throw SessionEnd(130, "");
+      limit = limit < 0 ? static_cast<int>(left.count())
+                        : std::min(limit, static_cast<int>(left.count()));
+    }
+    ::poll(fds.data(), fds.size(), limit);
+  }
+  void setCommandGroup(pid_t group) override {
+    group_ = group;
+    if (group > 0) lastGroup_ = group;
+  }
+
+  [[nodiscard]] pid_t group() const noexcept { return group_; }
+  [[nodiscard]] pid_t lastGroup() const noexcept { return lastGroup_; }
+
+ private:
+  std::optional<Clock::time_point> ctrlCAt_;
+  std::function<void()> observer_;
+  pid_t group_ = 0;
+  pid_t lastGroup_ = 0;
+};
+
+// A fresh folder per test, removed afterwards, and the screen and event wait
+// a printer is made with.
 class PrinterTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -33,27 +118,40 @@ class PrinterTest : public ::testing::Test {
 
   [[nodiscard]] std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
+  [[nodiscard]] std::unique_ptr<Printer> make(const std::string& setting) {
+    return makePrinter(setting, screen_, wait_);
+  }
+
   static std::string contents(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
+  // The fault the lines and the end of the report come to; "no fault" or
+  // "ended with status N" when the wait ended the program.
   static std::string faultOf(Printer& printer, const std::vector<std::string>& lines) {
     try {
       for (const std::string& line : lines) printer.printLine(line);
       printer.endReport();
     } catch (const PrinterFault& fault) {
       return fault.what();
+    } catch (const SessionEnd& end) {
+      return "ended with status " + std::to_string(end.exitStatus());
     }
     return "no fault";
   }
 
+  // Far more than a pipe holds.
+  static std::vector<std::string> manyLines() { return {20000, std::string(63, '*')}; }
+
   fs::path dir_;
+  VirtualConsole screen_;
+  TestWait wait_;
 };
 
 TEST_F(PrinterTest, FileGetsEveryLineWithCarriageReturnAndLineFeed) {
   const std::string file = path("lp");
-  const auto printer = makePrinter(file);
+  const auto printer = make(file);
   printer->printLine("line");
   printer->printLine("");
   printer->printLine("Zürich  Łódź");
@@ -63,7 +161,7 @@ TEST_F(PrinterTest, FileGetsEveryLineWithCarriageReturnAndLineFeed) {
 
 TEST_F(PrinterTest, EachLineIsWithTheSystemBeforePrintLineReturns) {
   const std::string file = path("lp");
-  const auto printer = makePrinter(file);
+  const auto printer = make(file);
   printer->printLine("first");
   EXPECT_EQ(contents(file), "first\r\n");
   printer->printLine("second");
@@ -74,7 +172,7 @@ TEST_F(PrinterTest, EachLineIsWithTheSystemBeforePrintLineReturns) {
 TEST_F(PrinterTest, FileIsAppendedToReportAfterReport) {
   const std::string file = path("lp");
   std::ofstream(file) << "paper\n";
-  const auto printer = makePrinter(file);
+  const auto printer = make(file);
   printer->printLine("one");
   printer->endReport();
   printer->printLine("two");
@@ -85,16 +183,56 @@ TEST_F(PrinterTest, FileIsAppendedToReportAfterReport) {
 TEST_F(PrinterTest, ReportWithoutLinesTouchesNothing) {
   const std::string file = path("lp");
   const std::string log = path("started");
-  const auto device = makePrinter(file);
+  const auto device = make(file);
   device->endReport();
-  const auto command = makePrinter("|echo started > " + log);
+  const auto command = make("|echo started > " + log);
   command->endReport();
   EXPECT_FALSE(fs::exists(file));
   EXPECT_FALSE(fs::exists(log));
 }
 
+TEST(PrinterSetting, TheEnvironmentWinsUnlessEmpty) {
+  const struct {
+    const char* environment;
+    const char* chosen;
+  } kCases[] = {{nullptr, "/dev/lp0"}, {"", "/dev/lp0"}, {"|lp -o raw", "|lp -o raw"},
+                {"printer.txt", "printer.txt"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.environment == nullptr ? "unset" : c.environment);
+    EXPECT_EQ(chosenPrinterSetting(c.environment, "/dev/lp0"), c.chosen);
+  }
+}
+
+// A setting that cannot be used is a fault at the first printed line, like
+// any printer that does not work; screen mode never sees it.
+TEST_F(PrinterTest, SettingsThatCannotBeUsedFaultAtTheFirstLine) {
+  const struct {
+    std::string setting;
+    std::string fault;
+  } kCases[] = {
+      {"|", "printer |: names no command"},
+      {"", "printer : names no printer"},
+      {path("lp\t0"), "printer " + path("lp?0") + ": contains a control character"},
+      {"|lp\n-d office", "printer |lp?-d office: contains a control character"},
+      {"|lp \x1b[2J", "printer |lp ?[2J: contains a control character"},
+      {path("lp\x7f"), "printer " + path("lp?") + ": contains a control character"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.setting);
+    EXPECT_EQ(settingProblem(c.setting).empty(), false);
+    const auto printer = make(c.setting);
+    printer->endReport();  // a report without lines
+    EXPECT_EQ(faultOf(*printer, {"line"}), c.fault);
+  }
+  EXPECT_TRUE(fs::is_empty(dir_));
+  for (const char* usable : {"/dev/lp0", "|lp -o raw", "Łódź.txt", " "}) {
+    EXPECT_EQ(settingProblem(usable), "") << usable;
+  }
+}
+
 TEST_F(PrinterTest, FileFaultsNameThePrinterAndTheReason) {
   std::ofstream(path("plain")) << "not a folder";
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
   const struct {
     const char* name;
     std::string setting;
@@ -103,30 +241,131 @@ TEST_F(PrinterTest, FileFaultsNameThePrinterAndTheReason) {
       {"missing folder", path("missing/lp0"), "No such file or directory"},
       {"path under a regular file", path("plain/lp0"), "Not a directory"},
       {"a folder as the device", dir_.string(), "Is a directory"},
+      {"a FIFO without a reader", path("fifo"),
+       "No such device or address (nothing reads from this FIFO)"},
+      {"a full disk", "/dev/full", "No space left on device"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    const auto printer = makePrinter(c.setting);
+    const auto printer = make(c.setting);
     EXPECT_EQ(faultOf(*printer, {"line"}), "printer " + c.setting + ": " + c.reason);
   }
 }
 
-TEST_F(PrinterTest, FolderWithoutWritePermission) {
+TEST_F(PrinterTest, FolderOrFileWithoutWritePermission) {
   const fs::path locked = dir_ / "locked";
   fs::create_directory(locked);
+  const std::string readOnly = path("read-only");
+  std::ofstream(readOnly) << "paper\n";
+  fs::permissions(readOnly, fs::perms::owner_read);
   fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
   if (::access(locked.c_str(), W_OK) == 0) {
-    GTEST_SKIP() << "this user (root) may write into any folder";
+    GTEST_SKIP() << "this user (root) may write anywhere";
   }
-  const std::string setting = (locked / "lp0").string();
-  const auto printer = makePrinter(setting);
-  EXPECT_EQ(faultOf(*printer, {"line"}), "printer " + setting + ": Permission denied");
+  for (const std::string& setting : {(locked / "lp0").string(), readOnly}) {
+    const auto printer = make(setting);
+    EXPECT_EQ(faultOf(*printer, {"line"}), "printer " + setting + ": Permission denied");
+  }
+  EXPECT_EQ(contents(readOnly), "paper\n");
+}
+
+// Writing to a missing device would make a plain file in its place, which a
+// device node could never take again (and as root it would succeed).
+TEST_F(PrinterTest, NoDeviceIsEverCreated) {
+  const std::string missing = "/dev/velorin-test-printer-" + std::to_string(::getpid());
+  ASSERT_FALSE(fs::exists(missing));
+  fs::create_directory_symlink("/dev", dir_ / "devices");
+  fs::create_symlink(missing, dir_ / "link");
+  const struct {
+    const char* name;
+    std::string setting;
+    std::string reason;
+  } kCases[] = {
+      {"device path", missing, "No such device (no printer is attached there)"},
+      {"a folder under /dev", "/dev/velorin-no-such-folder/lp0",
+       "No such device (no printer is attached there)"},
+      {"written the long way", "/tmp/../dev/./velorin-test-printer-" + std::to_string(::getpid()),
+       "No such device (no printer is attached there)"},
+      {"through a linked folder", path("devices/velorin-test-printer"),
+       "No such device (no printer is attached there)"},
+      {"through a link to a missing device", path("link"),
+       "No such file or directory (a link to a missing file)"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto printer = make(c.setting);
+    EXPECT_EQ(faultOf(*printer, {"line"}), "printer " + c.setting + ": " + c.reason);
+    EXPECT_FALSE(fs::exists(missing));
+    EXPECT_FALSE(fs::exists("/dev/velorin-test-printer"));
+  }
+}
+
+// A file printer over the process's file size limit: SIGXFSZ would end the
+// program without a word, so it must come back as a failed write.
+TEST_F(PrinterTest, FileOverItsSizeLimitIsAFault) {
+  const std::string file = path("lp");
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_DFL);  // as a shell starts a program
+    const rlimit limit{100, 100};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const std::string fault = faultOf(*make(file), std::vector<std::string>(10, std::string(63, '*')));
+    [[maybe_unused]] const ssize_t written = ::write(report[1], fault.data(), fault.size());
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  std::string fault;
+  char bytes[256];
+  for (ssize_t got = 0; (got = ::read(report[0], bytes, sizeof bytes)) > 0;) {
+    fault.append(bytes, static_cast<std::size_t>(got));
+  }
+  ::close(report[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(fault, "printer " + file + ": File too large");
+  EXPECT_EQ(fs::file_size(file), 100u);
+}
+
+// A FIFO whose reader stops: the notice shows after a second of waiting, and
+// Ctrl-C still ends the program.
+TEST_F(PrinterTest, StuckFifoShowsTheNoticeAndEndsOnCtrlC) {
+  const std::string fifo = path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // and never reads
+  ASSERT_GE(reader, 0);
+  std::optional<std::chrono::milliseconds> noticeAt;
+  const auto start = Clock::now();
+  wait_.onWait([&] {
+    if (!noticeAt && screen_.notice() == kPrinterWaitNotice) noticeAt = since(start);
+  });
+  wait_.ctrlCAfter(1500ms);
+  const auto printer = make(fifo);
+  EXPECT_EQ(faultOf(*printer, manyLines()), "ended with status 130");
+  ASSERT_TRUE(noticeAt.has_value());
+  EXPECT_GE(*noticeAt, 1000ms);
+  EXPECT_LT(since(start), 2500ms);
+  ::close(reader);
+}
+
+TEST_F(PrinterTest, FifoWhoseReaderGoesAway) {
+  const std::string fifo = path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const auto printer = make(fifo);
+  printer->printLine("read");
+  ::close(reader);
+  EXPECT_EQ(faultOf(*printer, {"unread"}), "printer " + fifo + ": Broken pipe (its reader has gone)");
 }
 
 TEST_F(PrinterTest, CommandGetsTheLinesOnItsInputOncePerReport) {
   const std::string out = path("out");
   const std::string log = path("started");
-  const auto printer = makePrinter("|echo started >> " + log + "; cat >> " + out);
+  const auto printer = make("|echo started >> " + log + "; cat >> " + out);
   printer->printLine("line");
   printer->printLine("Łódź");
   printer->endReport();
@@ -137,53 +376,74 @@ TEST_F(PrinterTest, CommandGetsTheLinesOnItsInputOncePerReport) {
   EXPECT_EQ(contents(log), "started\nstarted\n");
 }
 
-TEST_F(PrinterTest, CommandFailures) {
+// The command runs in a process group of its own, which the program stops
+// and continues with itself; the group is known only while it runs.
+TEST_F(PrinterTest, CommandRunsInAGroupOfItsOwn) {
+  const std::string out = path("group");
+  const auto printer = make("|ps -o pgid= -p $$ > " + out + "; cat > /dev/null");
+  printer->printLine("line");
+  const pid_t group = wait_.group();
+  EXPECT_GT(group, 0);
+  EXPECT_EQ(::getpgid(group), group);
+  EXPECT_NE(group, ::getpgrp());
+  printer->endReport();
+  EXPECT_EQ(wait_.group(), 0);
+  EXPECT_EQ(std::stoi(contents(out)), group);
+  EXPECT_TRUE(gone(group));
+}
+
+TEST_F(PrinterTest, CommandFaultsSayHowItEndedWithItsLastErrorLine) {
   const struct {
     const char* name;
-    std::string setting;
-    std::string fault;
+    std::string command;
+    std::string reason;
   } kCases[] = {
-      {"exits with status 1 after reading", "|cat > /dev/null; exit 1",
-       "printer |cat > /dev/null; exit 1: the command ended with status 1"},
-      {"ended by a signal", "|cat > /dev/null; kill -9 $$",
-       "printer |cat > /dev/null; kill -9 $$: the command was ended by signal 9 (Killed)"},
+      {"status without a word", "cat > /dev/null; exit 1", "the command ended with status 1"},
+      {"its complaint",
+       "cat > /dev/null; echo 'lp: Error - The printer or class does not exist.' >&2; exit 1",
+       "lp: Error - The printer or class does not exist. (status 1)"},
+      {"the last non-empty line", "cat > /dev/null; printf 'first\\nlast words \\n\\n  \\n' >&2; exit 2",
+       "last words (status 2)"},
+      {"a line without its end", "cat > /dev/null; printf 'cut short' >&2; exit 3",
+       "cut short (status 3)"},
+      {"control characters", "cat > /dev/null; printf '\\033[31mred\\tline\\r\\n' >&2; exit 4",
+       "[31mred line (status 4)"},
+      {"standard output is not kept", "cat > /dev/null; echo 'request id is office-1'; exit 5",
+       "the command ended with status 5"},
+      {"a long line is cut", "cat > /dev/null; printf '%0300d\\n' 0 >&2; exit 6",
+       std::string(160, '0') + "... (status 6)"},
+      {"killed", "cat > /dev/null; kill -9 $$", "the command was ended by signal 9 (Killed)"},
+      {"killed after a word", "cat > /dev/null; echo dying >&2; kill -TERM $$",
+       "dying (signal 15, Terminated)"},
+      {"not found", "no-such-printer-command-here",
+       "sh: 1: no-such-printer-command-here: not found (status 127)"},
+      {"exits at once", "exit 1", "the command ended with status 1"},
+      {"false", "false", "the command ended with status 1"},
+      {"stops reading", "head -c1 > /dev/null", "the command stopped reading its input"},
+      {"stops reading, then fails", "exec 0<&-; sleep 0.2; exit 3",
+       "the command ended with status 3"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    const auto printer = makePrinter(c.setting);
-    EXPECT_EQ(faultOf(*printer, {"one", "two"}), c.fault);
+    const auto printer = make("|" + c.command);
+    EXPECT_EQ(faultOf(*printer, manyLines()), "printer |" + c.command + ": " + c.reason);
+    EXPECT_TRUE(gone(wait_.lastGroup()));
   }
 }
 
-// A command that ends at once is noticed on the write after it ended (the
-// pipe is broken) or at the end of the report (its status), whichever comes
-// first.
-TEST_F(PrinterTest, CommandThatEndsAtOnce) {
-  const struct {
-    std::string setting;
-    int status;
-  } kCases[] = {{"|exit 1", 1}, {"|no-such-printer-command-here 2>/dev/null", 127}};
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.setting);
-    const auto printer = makePrinter(c.setting);
-    const std::string fault = faultOf(*printer, {"one"});
-    const std::string byStatus =
-        "printer " + c.setting + ": the command ended with status " + std::to_string(c.status);
-    const std::string byPipe = "printer " + c.setting + ": Broken pipe";
-    EXPECT_TRUE(fault == byStatus || fault == byPipe) << fault;
-  }
+// A command that floods its standard error while it reads must neither block
+// the printer nor garble the fault.
+TEST_F(PrinterTest, CommandThatFloodsItsErrorOutput) {
+  const std::string out = path("out");
+  const std::string command =
+      "|yes flood | head -c 1800000 >&2; cat > " + out + "; echo done >&2; exit 6";
+  const auto printer = make(command);
+  const std::vector<std::string> lines = manyLines();
+  EXPECT_EQ(faultOf(*printer, lines), "printer " + command + ": done (status 6)");
+  EXPECT_EQ(fs::file_size(out), lines.size() * 65);
 }
 
-// SIGPIPE would end the program silently; it must come back as a fault.
-TEST_F(PrinterTest, CommandThatClosesItsInputEarly) {
-  const std::string setting = "|head -c1 > /dev/null";
-  const auto printer = makePrinter(setting);
-  std::vector<std::string> lines(20000, std::string(63, '*'));  // far more than a pipe holds
-  EXPECT_EQ(faultOf(*printer, lines), "printer " + setting + ": Broken pipe");
-}
-
-// What the command writes to its standard output and error would garble the
-// screen, so it goes nowhere.
+// What the command writes never reaches the terminal.
 TEST_F(PrinterTest, CommandOutputDoesNotReachTheTerminal) {
   const std::string captured = path("captured");
   const int capture = ::open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -194,7 +454,7 @@ TEST_F(PrinterTest, CommandOutputDoesNotReachTheTerminal) {
   ::dup2(capture, STDERR_FILENO);
   std::string fault;
   {
-    const auto printer = makePrinter("|cat; echo to-error >&2");
+    const auto printer = make("|cat; echo to-error >&2");
     fault = faultOf(*printer, {"x", "y"});
   }
   ::dup2(savedOut, STDOUT_FILENO);
@@ -204,6 +464,122 @@ TEST_F(PrinterTest, CommandOutputDoesNotReachTheTerminal) {
   ::close(capture);
   EXPECT_EQ(fault, "no fault");
   EXPECT_EQ(contents(captured), "");
+}
+
+// A command that holds everything up: the program ends on Ctrl-C all the
+// same, and the whole command group is ended and reaped with the printer.
+TEST_F(PrinterTest, CommandThatHoldsUpEndsWithTheProgram) {
+  const struct {
+    const char* name;
+    std::string command;
+  } kCases[] = {
+      {"never reads", "sleep 1000"},
+      {"never ends", "cat > /dev/null; sleep 1000"},
+      {"floods and never reads", "yes flood >&2"},
+      {"ignores SIGTERM", "trap '' TERM; cat > /dev/null; sleep 1000"},
+      {"a pipeline", "cat | sleep 1000"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto printer = make("|" + c.command);
+    wait_.ctrlCAfter(300ms);
+    const std::string fault = faultOf(*printer, manyLines());
+    const pid_t group = wait_.lastGroup();
+    const auto ending = Clock::now();
+    printer.reset();
+    EXPECT_LT(since(ending), 1000ms);
+    EXPECT_EQ(fault, "ended with status 130");
+    EXPECT_TRUE(gone(group));
+    // Killed members the command left behind may stay zombies until the
+    // system reaps them; none may live on.
+    EXPECT_EQ(liveMembers(group), 0) << "a process of the command is left";
+  }
+}
+
+// Stopped as Ctrl-Z stops it, the command is still ended with the program.
+TEST_F(PrinterTest, StoppedCommandEndsWithTheProgram) {
+  auto printer = make("|cat > /dev/null");
+  printer->printLine("line");
+  const pid_t group = wait_.group();
+  ASSERT_EQ(::killpg(group, SIGSTOP), 0);
+  siginfo_t info{};
+  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(group), &info, WSTOPPED | WNOWAIT), 0);
+  const auto ending = Clock::now();
+  printer.reset();
+  EXPECT_LT(since(ending), 1000ms);
+  EXPECT_TRUE(gone(group));
+}
+
+// A printer that is slow for a while: the notice shows once it has taken
+// nothing for a second and goes away when it goes on; nothing is lost.
+TEST_F(PrinterTest, TheNoticeGoesAwayWhenThePrinterGoesOn) {
+  const std::string out = path("out");
+  const auto printer = make("|sleep 1.3; cat > " + out);
+  std::vector<std::string> seen;
+  wait_.onWait([&] {
+    if (seen.empty() || seen.back() != screen_.notice()) seen.push_back(screen_.notice());
+  });
+  const std::vector<std::string> lines = manyLines();
+  EXPECT_EQ(faultOf(*printer, lines), "no fault");
+  EXPECT_EQ(seen, (std::vector<std::string>{"", std::string(kPrinterWaitNotice), ""}));
+  EXPECT_EQ(screen_.notice(), "");
+  EXPECT_EQ(fs::file_size(out), lines.size() * 65);
+}
+
+// The real event wait on a terminal: a signal or the terminal going away
+// ends a printer that takes nothing, with the status of the signal.
+TEST_F(PrinterTest, TheTerminalsEventWaitEndsAStuckPrinter) {
+  const struct {
+    const char* name;
+    int signal;  // 0: the terminal goes away
+    int status;
+  } kCases[] = {{"SIGINT", SIGINT, 130}, {"SIGTERM", SIGTERM, 143}, {"SIGHUP", SIGHUP, 129},
+                {"terminal gone", 0, 129}};
+  const char* savedTerm = std::getenv("TERM");
+  const std::string term = savedTerm != nullptr ? savedTerm : "";
+  ::setenv("TERM", "xterm", 1);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Pty pty(80, 25);
+    std::optional<int> status;
+    auto waited = 0ms;
+    pty.run([&] {
+      try {
+        TerminalSession session;
+        TerminalConsole console(session);
+        auto printer = makePrinter("|echo $$ > " + path("pid") + "; exec sleep 1000", console,
+                                   console);
+        std::thread sender([&] {
+          std::this_thread::sleep_for(100ms);
+          if (c.signal != 0) {
+            ::kill(::getpid(), c.signal);
+          } else {
+            pty.hangUp();
+          }
+        });
+        const auto start = Clock::now();
+        try {
+          for (const std::string& line : manyLines()) printer->printLine(line);
+        } catch (...) {
+          waited = since(start);
+          sender.join();
+          throw;
+        }
+        sender.join();
+      } catch (const SessionEnd& end) {
+        status = end.exitStatus();
+      }
+    });
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, c.status);
+    EXPECT_LT(waited, 1000ms);
+    EXPECT_TRUE(gone(std::stoi(contents(path("pid")))));
+  }
+  if (savedTerm != nullptr) {
+    ::setenv("TERM", term.c_str(), 1);
+  } else {
+    ::unsetenv("TERM");
+  }
 }
 
 }  // namespace
