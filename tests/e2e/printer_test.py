@@ -1,21 +1,46 @@
 #!/usr/bin/python3
-"""Print mode on the real binary with the printer settings of the test
-builds: a file and a command as the printer, screen mode leaving the printer
-alone, and printer faults, which stop the program only after the terminal is
-handed back.
+"""Print mode on the real binary, with the printer settings of the test
+builds and with VELORIN_PRINTER: a file and a command as the printer, screen
+mode leaving the printer alone, printer faults, which stop the program only
+after the terminal is handed back, and printers that take nothing, which never
+keep the program from ending on a signal or from Ctrl-Z.
 """
 
+import fcntl
 import os
+import signal
 import sys
+import threading
+import time
 import unittest
 
 sys.dont_write_bytecode = True  # keep the source folder clean
 
-from velorin_session import (PRINT_ANSWERS, SCREEN_ANSWERS, at_closing_prompt, fill_form,
+from velorin_session import (PRINT_ANSWERS, PROMPT, SCREEN_ANSWERS, at_closing_prompt, fill_form,
                              form_screen, page_to_closing_prompt)
-from velorin_tmux import Terminal, config, needs_tmux
+from velorin_tmux import CTRL_C, CTRL_Z, Terminal, config, needs_tmux
 
 PAGE_LINES = 72
+NOTICE = "Waiting for the printer ... (Ctrl-C ends)"
+F_SETPIPE_SZ = 1031  # fcntl: the capacity of a pipe
+SMALLEST_PIPE = 4096  # far less than a report
+
+# A printer command that says who it is, takes the report and then holds on
+# until the test lets it go.
+HOLDING_COMMAND = ("|echo $$ > command.pid; cat > printer.txt; "
+                   "while [ ! -e go ]; do sleep 0.02; done")
+# A printer command that never reads and never ends.
+STUCK_COMMAND = "|echo $$ > command.pid; exec sleep 1000"
+
+END_SIGNALS = [
+    ("Ctrl-C", lambda term: term.send(CTRL_C), 128 + signal.SIGINT),
+    ("SIGTERM", lambda term: term.kill(signal.SIGTERM), 128 + signal.SIGTERM),
+    ("SIGHUP", lambda term: term.kill(signal.SIGHUP), 128 + signal.SIGHUP),
+    ("terminal gone", lambda term: term.close_terminal(), 128 + signal.SIGHUP),
+]
+# Under nohup the dead terminal itself must end the wait.
+HANG_UP_IGNORED = "terminal gone, hang-up ignored"
+END_SIGNALS.append((HANG_UP_IGNORED, END_SIGNALS[-1][1], 128 + signal.SIGHUP))
 
 
 def printer(name):
@@ -46,6 +71,46 @@ class PrinterTestCase(unittest.TestCase):
         fill_form(term, answers)
         term.wait_for(at_closing_prompt)  # print mode runs through without pauses
         return self.printed(term)
+
+
+def process_state(pid):
+    """The state letter of a process ("S", "T", ...), or None once it is gone."""
+    try:
+        with open(f"/proc/{pid}/stat", encoding="utf-8") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0]
+    except (FileNotFoundError, ProcessLookupError):
+        return None
+
+
+def wait_until(condition, timeout=5.0):
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError(f"waited {timeout} s in vain")
+        time.sleep(0.01)
+
+
+def notice_shown(rows):
+    return rows[-1] == NOTICE.ljust(80)
+
+
+_reference = []
+
+
+def reference_paper():
+    """What the printer of the test build "file" gets for PRINT_ANSWERS."""
+    if not _reference:
+        term = Terminal()
+        try:
+            term.start(printer("file")["binary"])
+            term.wait_for(lambda rows: rows == form_screen())
+            fill_form(term, PRINT_ANSWERS)
+            term.wait_for(at_closing_prompt)
+            with open(term.path("printer.txt"), "rb") as paper:
+                _reference.append(paper.read())
+        finally:
+            term.close()
+    return _reference[0]
 
 
 class PrintMode(PrinterTestCase):
@@ -103,7 +168,8 @@ class PrinterFaults(PrinterTestCase):
             ("command_fails", ["the command ended with status 1"]),
             # Closing its input is seen at the next write, or by the status if
             # every line was written before the command closed it.
-            ("command_stops_reading", ["Broken pipe", "the command ended with status 3"]),
+            # Its status says more than the write it made fail.
+            ("command_stops_reading", ["the command ended with status 3"]),
         ]
         for name, reasons in cases:
             with self.subTest(name):
@@ -120,6 +186,166 @@ class PrinterFaults(PrinterTestCase):
                 self.assertIn(term.stderr(),
                               [f"velorin: printer {setting}: {reason}\n" for reason in reasons])
                 self.assertHandedBack(term)
+
+
+class ChosenAtRunTime(PrinterTestCase):
+    def test_velorin_printer_wins_over_the_build_setting(self):
+        # (test build, VELORIN_PRINTER, where the report must go)
+        cases = [
+            (None, "chosen.txt", "chosen.txt"),
+            ("file", "chosen.txt", "chosen.txt"),
+            ("file", "|cat > chosen.txt", "chosen.txt"),
+            ("command", "", "printer.txt"),
+        ]
+        for build, chosen, paper in cases:
+            with self.subTest(build=build, chosen=chosen):
+                term = self.terminal()
+                binary = printer(build)["binary"] if build else None
+                term.start(binary, env={"VELORIN_PRINTER": chosen})
+                term.wait_for(lambda rows: rows == form_screen())
+                fill_form(term, PRINT_ANSWERS)
+                term.wait_for(at_closing_prompt)
+                term.send("n")
+                self.assertEqual(term.exit_status(), 0)
+                self.assertEqual(term.stderr(), "")
+                with open(term.path(paper), "rb") as printed:
+                    self.assertEqual(printed.read(), reference_paper())
+                self.assertEqual(sorted(name for name in os.listdir(term.dir)
+                                        if name.endswith(".txt")), [paper])
+
+    def test_a_value_that_cannot_be_used_is_a_fault_at_the_first_printed_line(self):
+        cases = [
+            ("|", "velorin: printer |: names no command\n"),
+            ("lp\x01", "velorin: printer lp?: contains a control character\n"),
+        ]
+        for chosen, message in cases:
+            with self.subTest(chosen=chosen):
+                term = self.terminal()
+                term.start(env={"VELORIN_PRINTER": chosen})
+                term.wait_for(lambda rows: rows == form_screen())
+                fill_form(term, SCREEN_ANSWERS)  # screen mode never asks the printer
+                page_to_closing_prompt(term)
+                term.send("y")
+                term.wait_for(lambda rows: rows == form_screen())
+                fill_form(term, PRINT_ANSWERS)
+                self.assertEqual(term.exit_status(), 1)
+                self.assertEqual(term.stderr(), message)
+                self.assertHandedBack(term)
+
+    def test_the_default_build_never_creates_its_device(self):
+        device = "/dev/lp0"
+        if os.path.exists(device):
+            self.skipTest(f"{device} exists on this machine")
+        term = self.terminal()
+        term.start(unset=["VELORIN_PRINTER"])
+        term.wait_for(lambda rows: rows == form_screen())
+        fill_form(term, PRINT_ANSWERS)
+        self.assertEqual(term.exit_status(), 1)
+        self.assertEqual(term.stderr(),
+                         f"velorin: printer {device}: No such device (no printer is attached there)\n")
+        self.assertFalse(os.path.lexists(device))
+        self.assertHandedBack(term)
+
+
+class PrinterThatTakesNothing(PrinterTestCase):
+    def stuck_fifo(self, term):
+        """A FIFO with a reader that never reads and room for a few lines only;
+        returns the reader's descriptor."""
+        fifo = term.path("printer.fifo")
+        os.mkfifo(fifo, 0o600)
+        reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        self.addCleanup(os.close, reader)
+        fcntl.fcntl(reader, F_SETPIPE_SZ, SMALLEST_PIPE)
+        return reader
+
+    def start_printing(self, term, chosen, ignore_signals=()):
+        term.start(env={"VELORIN_PRINTER": chosen}, ignore_signals=ignore_signals)
+        term.wait_for(lambda rows: rows == form_screen())
+        fill_form(term, PRINT_ANSWERS)
+        return term.wait_for(notice_shown)
+
+    def command_pid(self, term):
+        wait_until(lambda: os.path.exists(term.path("command.pid")))
+        with open(term.path("command.pid"), encoding="utf-8") as source:
+            return int(source.read())
+
+    def end_stuck_with_each_signal(self, stick):
+        for name, deliver, status in END_SIGNALS:
+            with self.subTest(name):
+                term = self.terminal()
+                command = stick(term, ("SIGHUP",) if name == HANG_UP_IGNORED else ())
+                start = time.monotonic()
+                deliver(term)
+                result = term.result(timeout=5.0)
+                self.assertLess(time.monotonic() - start, 1.0)
+                self.assertEqual(result["status"], status)
+                if command is not None:
+                    self.assertIsNone(process_state(command), "the command is left")
+                if not name.startswith("terminal gone"):
+                    self.assertEqual(term.stderr(), "")
+                    self.assertHandedBack(term)
+
+    def test_a_stuck_write_ends_at_once_on_a_signal(self):
+        def stick(term, ignored):
+            self.stuck_fifo(term)
+            self.start_printing(term, "printer.fifo", ignored)
+            return None
+        self.end_stuck_with_each_signal(stick)
+
+    def test_a_command_that_never_ends_ends_at_once_on_a_signal(self):
+        def stick(term, ignored):
+            self.start_printing(term, STUCK_COMMAND, ignored)
+            return self.command_pid(term)
+        self.end_stuck_with_each_signal(stick)
+
+    def test_the_notice_goes_away_when_the_printer_goes_on(self):
+        term = self.terminal()
+        reader = self.stuck_fifo(term)
+        stuck = self.start_printing(term, "printer.fifo")
+        self.assertEqual(stuck[-1], NOTICE.ljust(80))
+        paper = bytearray()
+
+        def read_all():
+            os.set_blocking(reader, True)
+            while True:
+                chunk = os.read(reader, 65536)
+                if not chunk:
+                    return
+                paper.extend(chunk)
+
+        drain = threading.Thread(target=read_all)
+        drain.start()
+        rows = term.wait_for(at_closing_prompt)
+        self.assertEqual(rows[-1], PROMPT.ljust(80))  # where the notice was
+        term.send("n")
+        self.assertEqual(term.exit_status(), 0)
+        drain.join(timeout=5)  # velorin has closed its end
+        self.assertEqual(bytes(paper), reference_paper())
+
+    def test_ctrl_z_stops_the_printer_command_too_and_fg_continues_both(self):
+        term = self.terminal()
+        waiting = self.start_printing(term, HOLDING_COMMAND)
+        command = self.command_pid(term)
+        self.assertEqual(process_state(command), "S")
+        term.send(CTRL_Z)
+        self.assertEqual(term.stty_stopped(), term.stty_before())
+        term.wait_for(lambda rows: rows == term.banner_screen())
+        wait_until(lambda: process_state(command) == "T")
+        term.kill(signal.SIGCONT)  # what fg does once the terminal is the job's again
+        # The same screen again, the notice still on its last row.
+        self.assertEqual(term.wait_for(lambda rows: rows[-1] == waiting[-1])[-1],
+                         NOTICE.ljust(80))
+        wait_until(lambda: process_state(command) == "S")
+        with open(term.path("go"), "w", encoding="utf-8"):
+            pass
+        rows = term.wait_for(at_closing_prompt)
+        self.assertEqual(rows[-1], PROMPT.ljust(80))  # where the notice was
+        term.send("n")
+        self.assertEqual(term.exit_status(), 0)
+        self.assertEqual(term.stderr(), "")
+        self.assertEqual(self.printed(term), reference_paper())
+        self.assertIsNone(process_state(command))
+        self.assertHandedBack(term)
 
 
 if __name__ == "__main__":
