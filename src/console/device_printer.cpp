@@ -116,6 +116,29 @@ class StallNotice {
   bool shown_ = false;
 };
 
+// Hands all of bytes to fd, which never blocks. While fd takes nothing,
+// waitOnce(timeoutMs) waits in the event wait (up to timeoutMs, -1: no limit)
+// and says whether to go on. Returns 0 when everything is written, the error
+// of a failed write, or -1 when waitOnce gave up.
+template <class WaitOnce>
+[[nodiscard]] int writeAll(int fd, std::string_view bytes, Console& screen, WaitOnce waitOnce) {
+  StallNotice stall(screen);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (written > 0) {
+      done += static_cast<std::size_t>(written);
+      stall.progress();
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+    if (!waitOnce(stall.timeoutMs())) return -1;
+    stall.waited();
+  }
+  return 0;
+}
+
 // A path that names something under /dev/, as written or through links: only
 // devices live there, and writing must never make one.
 [[nodiscard]] bool underDev(const std::string& path) {
@@ -269,27 +292,17 @@ void FilePrinter::open() {
 
 void FilePrinter::printLine(std::string_view text) {
   if (fd_ < 0) open();
-  const std::string bytes = printed(text);
-  StallNotice stall(screen_);
   bool saidReady = false;  // the last wait said the device was ready
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = ::write(fd_, bytes.data() + done, bytes.size() - done);
-    if (written > 0) {
-      done += static_cast<std::size_t>(written);
-      stall.progress();
-      continue;
-    }
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && errno == EPIPE) systemFault(path_, EPIPE, "its reader has gone");
-    if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) systemFault(path_, errno);
-    // A device that said it was ready and took nothing cannot be waited for:
-    // it is tried again after a short while.
+  const int error = writeAll(fd_, printed(text), screen_, [&](int timeoutMs) {
+    // A device that said it was ready and took nothing cannot be waited
+    // for: it is tried again after a short while.
     pollfd fd{saidReady ? -1 : fd_, POLLOUT, 0};
-    wait_.waitForPrinter({&fd, 1}, saidReady ? sooner(kRetryMs, stall.timeoutMs()) : stall.timeoutMs());
+    wait_.waitForPrinter({&fd, 1}, saidReady ? sooner(kRetryMs, timeoutMs) : timeoutMs);
     saidReady = (fd.revents & POLLOUT) != 0;
-    stall.waited();
-  }
+    return true;
+  });
+  if (error == EPIPE) systemFault(path_, EPIPE, "its reader has gone");
+  if (error != 0) systemFault(path_, error);
 }
 
 void FilePrinter::endReport() {
@@ -368,29 +381,16 @@ void CommandPrinter::start() {
 
 void CommandPrinter::printLine(std::string_view text) {
   if (pid_ < 0) start();
-  const std::string bytes = printed(text);
-  StallNotice stall(screen_);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = ::write(input_, bytes.data() + done, bytes.size() - done);
-    if (written > 0) {
-      done += static_cast<std::size_t>(written);
-      stall.progress();
-      continue;
-    }
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-      // The command closed its input: how it ends says why.
-      inputUnread_ = true;
-      finish();
-      systemFault(setting_, EPIPE);  // finish always has a fault to report here
-    }
-    waitOnce(true, stall.timeoutMs());
-    stall.waited();
-    if (ended()) {
-      inputUnread_ = true;
-      finish();
-    }
+  const int error = writeAll(input_, printed(text), screen_, [this](int timeoutMs) {
+    waitOnce(true, timeoutMs);
+    return !ended();
+  });
+  if (error != 0) {
+    // The command closed its input or ended before it read the report: how
+    // it ended says why.
+    inputUnread_ = true;
+    finish();
+    systemFault(setting_, EPIPE);  // finish always has a fault to report here
   }
 }
 

@@ -23,8 +23,9 @@ class Printer {
   virtual void endReport() = 0;
 };
 
-// The printer failed; what() names the printer and the system's reason, e.g.
-// "printer /dev/lp0: No such device". The program stops with status 1.
+// The printer failed; what() names the printer and the reason, e.g.
+// "printer /dev/lp0: No such device (no printer is attached there)". The
+// program stops with status 1.
 class PrinterFault : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

@@ -43,6 +43,29 @@ using Clock = std::chrono::steady_clock;
 // The process is gone: reaped, so not even a zombie is left.
 [[nodiscard]] bool gone(pid_t pid) { return ::kill(pid, 0) < 0 && errno == ESRCH; }
 
+// What /proc says of a process: its state letter and its process group.
+struct ProcessInfo {
+  char state = 0;  // 0 when there is no such process
+  long group = 0;
+};
+
+[[nodiscard]] ProcessInfo processInfo(const fs::path& folder) {
+  std::ifstream in(folder / "stat");
+  const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t name = stat.rfind(')');
+  ProcessInfo info;
+  long parent = 0;
+  if (name == std::string::npos ||
+      std::sscanf(stat.c_str() + name + 1, " %c %ld %ld", &info.state, &parent, &info.group) != 3) {
+    return {};
+  }
+  return info;
+}
+
+[[nodiscard]] char processState(pid_t pid) {
+  return processInfo(fs::path("/proc") / std::to_string(pid)).state;
+}
+
 // Processes of the group that still run (or are stopped): zombies do not count.
 [[nodiscard]] int liveMembers(pid_t group) {
   int live = 0;
@@ -50,17 +73,8 @@ using Clock = std::chrono::steady_clock;
   for (const auto& entry : fs::directory_iterator("/proc", error)) {
     const std::string pid = entry.path().filename().string();
     if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(entry.path() / "stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t name = stat.rfind(')');
-    if (name == std::string::npos) continue;
-    char state = 0;
-    long parent = 0;
-    long memberOf = 0;
-    if (std::sscanf(stat.c_str() + name + 1, " %c %ld %ld", &state, &parent, &memberOf) != 3) {
-      continue;
-    }
-    if (memberOf == group && state != 'Z' && state != 'X') ++live;
+    const ProcessInfo info = processInfo(entry.path());
+    if (info.group == group && info.state != 0 && info.state != 'Z' && info.state != 'X') ++live;
   }
   return live;
 }
@@ -498,12 +512,13 @@ TEST_F(PrinterTest, CommandThatHoldsUpEndsWithTheProgram) {
 
 // Stopped as Ctrl-Z stops it, the command is still ended with the program.
 TEST_F(PrinterTest, StoppedCommandEndsWithTheProgram) {
-  auto printer = make("|cat > /dev/null");
+  auto printer = make("|exec cat > /dev/null");
   printer->printLine("line");
   const pid_t group = wait_.group();
   ASSERT_EQ(::killpg(group, SIGSTOP), 0);
-  siginfo_t info{};
-  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(group), &info, WSTOPPED | WNOWAIT), 0);
+  const auto deadline = Clock::now() + 5s;
+  while (processState(group) != 'T' && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  ASSERT_EQ(processState(group), 'T');
   const auto ending = Clock::now();
   printer.reset();
   EXPECT_LT(since(ending), 1000ms);

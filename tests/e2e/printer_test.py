@@ -26,9 +26,8 @@ F_SETPIPE_SZ = 1031  # fcntl: the capacity of a pipe
 SMALLEST_PIPE = 4096  # far less than a report
 
 # A printer command that says who it is, takes the report and then holds on
-# until the test lets it go.
-HOLDING_COMMAND = ("|echo $$ > command.pid; cat > printer.txt; "
-                   "while [ ! -e go ]; do sleep 0.02; done")
+# (without starting other processes) until the test writes a line to go.fifo.
+HOLDING_COMMAND = "|echo $$ > command.pid; cat > printer.txt; read line < go.fifo"
 # A printer command that never reads and never ends.
 STUCK_COMMAND = "|echo $$ > command.pid; exec sleep 1000"
 
@@ -324,6 +323,7 @@ class PrinterThatTakesNothing(PrinterTestCase):
 
     def test_ctrl_z_stops_the_printer_command_too_and_fg_continues_both(self):
         term = self.terminal()
+        os.mkfifo(term.path("go.fifo"), 0o600)
         waiting = self.start_printing(term, HOLDING_COMMAND)
         command = self.command_pid(term)
         self.assertEqual(process_state(command), "S")
@@ -336,8 +336,8 @@ class PrinterThatTakesNothing(PrinterTestCase):
         self.assertEqual(term.wait_for(lambda rows: rows[-1] == waiting[-1])[-1],
                          NOTICE.ljust(80))
         wait_until(lambda: process_state(command) == "S")
-        with open(term.path("go"), "w", encoding="utf-8"):
-            pass
+        with open(term.path("go.fifo"), "w", encoding="utf-8") as go:
+            go.write("go\n")
         rows = term.wait_for(at_closing_prompt)
         self.assertEqual(rows[-1], PROMPT.ljust(80))  # where the notice was
         term.send("n")
