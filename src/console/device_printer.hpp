@@ -106,7 +106,7 @@ class CommandPrinter final : public Printer {
 // The printer setting to use: the environment's (VELORIN_PRINTER) when set and
 // not empty, otherwise the one the program was built with.
 [[nodiscard]] std::string_view chosenPrinterSetting(const char* environment,
-                                                   std::string_view built) noexcept;
+                                                    std::string_view built) noexcept;
 
 // What is wrong with a printer setting, or "" when it can be used: it must
 // name a path or a command and hold no control characters.

@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -92,8 +92,8 @@ class TestWait final : public PrinterWait {
     if (observer_) observer_();
     int limit = timeoutMs;
     if (ctrlCAt_) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*ctrlCAt_ -
-                                                                              Clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(*ctrlCAt_ - Clock::now());
       if (left <= 0ms) throw SessionEnd(130, "");
       limit = limit < 0 ? static_cast<int>(left.count())
                         : std::min(limit, static_cast<int>(left.count()));
@@ -209,7 +209,9 @@ TEST(PrinterSetting, TheEnvironmentWinsUnlessEmpty) {
   const struct {
     const char* environment;
     const char* chosen;
-  } kCases[] = {{nullptr, "/dev/lp0"}, {"", "/dev/lp0"}, {"|lp -o raw", "|lp -o raw"},
+  } kCases[] = {{nullptr, "/dev/lp0"},
+                {"", "/dev/lp0"},
+                {"|lp -o raw", "|lp -o raw"},
                 {"printer.txt", "printer.txt"}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.environment == nullptr ? "unset" : c.environment);
@@ -326,7 +328,8 @@ TEST_F(PrinterTest, FileOverItsSizeLimitIsAFault) {
     ::signal(SIGXFSZ, SIG_DFL);  // as a shell starts a program
     const rlimit limit{100, 100};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    const std::string fault = faultOf(*make(file), std::vector<std::string>(10, std::string(63, '*')));
+    const std::string fault =
+        faultOf(*make(file), std::vector<std::string>(10, std::string(63, '*')));
     [[maybe_unused]] const ssize_t written = ::write(report[1], fault.data(), fault.size());
     ::_exit(0);
   }
@@ -339,7 +342,8 @@ TEST_F(PrinterTest, FileOverItsSizeLimitIsAFault) {
   ::close(report[0]);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "ended by signal " << WTERMSIG(status);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(fault, "printer " + file + ": File too large");
   EXPECT_EQ(fs::file_size(file), 100u);
 }
@@ -373,7 +377,8 @@ TEST_F(PrinterTest, FifoWhoseReaderGoesAway) {
   const auto printer = make(fifo);
   printer->printLine("read");
   ::close(reader);
-  EXPECT_EQ(faultOf(*printer, {"unread"}), "printer " + fifo + ": Broken pipe (its reader has gone)");
+  EXPECT_EQ(faultOf(*printer, {"unread"}),
+            "printer " + fifo + ": Broken pipe (its reader has gone)");
 }
 
 TEST_F(PrinterTest, CommandGetsTheLinesOnItsInputOncePerReport) {
@@ -416,7 +421,8 @@ TEST_F(PrinterTest, CommandFaultsSayHowItEndedWithItsLastErrorLine) {
       {"its complaint",
        "cat > /dev/null; echo 'lp: Error - The printer or class does not exist.' >&2; exit 1",
        "lp: Error - The printer or class does not exist. (status 1)"},
-      {"the last non-empty line", "cat > /dev/null; printf 'first\\nlast words \\n\\n  \\n' >&2; exit 2",
+      {"the last non-empty line",
+       "cat > /dev/null; printf 'first\\nlast words \\n\\n  \\n' >&2; exit 2",
        "last words (status 2)"},
       {"a line without its end", "cat > /dev/null; printf 'cut short' >&2; exit 3",
        "cut short (status 3)"},
@@ -548,7 +554,9 @@ TEST_F(PrinterTest, TheTerminalsEventWaitEndsAStuckPrinter) {
     const char* name;
     int signal;  // 0: the terminal goes away
     int status;
-  } kCases[] = {{"SIGINT", SIGINT, 130}, {"SIGTERM", SIGTERM, 143}, {"SIGHUP", SIGHUP, 129},
+  } kCases[] = {{"SIGINT", SIGINT, 130},
+                {"SIGTERM", SIGTERM, 143},
+                {"SIGHUP", SIGHUP, 129},
                 {"terminal gone", 0, 129}};
   const char* savedTerm = std::getenv("TERM");
   const std::string term = savedTerm != nullptr ? savedTerm : "";
@@ -562,8 +570,8 @@ TEST_F(PrinterTest, TheTerminalsEventWaitEndsAStuckPrinter) {
       try {
         TerminalSession session;
         TerminalConsole console(session);
-        auto printer = makePrinter("|echo $$ > " + path("pid") + "; exec sleep 1000", console,
-                                   console);
+        auto printer =
+            makePrinter("|echo $$ > " + path("pid") + "; exec sleep 1000", console, console);
         std::thread sender([&] {
           std::this_thread::sleep_for(100ms);
           if (c.signal != 0) {
