@@ -8,6 +8,7 @@ keep the program from ending on a signal or from Ctrl-Z.
 
 import fcntl
 import os
+import shutil
 import signal
 import sys
 import threading
@@ -185,6 +186,20 @@ class PrinterFaults(PrinterTestCase):
                 self.assertIn(term.stderr(),
                               [f"velorin: printer {setting}: {reason}\n" for reason in reasons])
                 self.assertHandedBack(term)
+
+
+    def test_a_file_over_its_size_limit_is_a_fault_not_a_silent_death(self):
+        prlimit = shutil.which("prlimit")
+        if prlimit is None:
+            self.skipTest("prlimit is not installed (util-linux)")
+        term = self.terminal()
+        term.start(env={"VELORIN_PRINTER": "printer.txt"}, wrapper=[prlimit, "--fsize=2000"])
+        term.wait_for(lambda rows: rows == form_screen())
+        fill_form(term, PRINT_ANSWERS)
+        self.assertEqual(term.exit_status(), 1)
+        self.assertEqual(term.stderr(), "velorin: printer printer.txt: File too large\n")
+        self.assertEqual(os.path.getsize(term.path("printer.txt")), 2000)
+        self.assertHandedBack(term)
 
 
 class ChosenAtRunTime(PrinterTestCase):
