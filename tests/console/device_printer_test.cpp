@@ -115,6 +115,23 @@ class TestWait final : public PrinterWait {
   pid_t lastGroup_ = 0;
 };
 
+// The real event wait, noting the command group it is told of.
+class GroupRecorder final : public PrinterWait {
+ public:
+  GroupRecorder(PrinterWait& wait, pid_t& lastGroup) : wait_(wait), lastGroup_(lastGroup) {}
+  void waitForPrinter(std::span<pollfd> fds, int timeoutMs) override {
+    wait_.waitForPrinter(fds, timeoutMs);
+  }
+  void setCommandGroup(pid_t group) override {
+    if (group > 0) lastGroup_ = group;
+    wait_.setCommandGroup(group);
+  }
+
+ private:
+  PrinterWait& wait_;
+  pid_t& lastGroup_;
+};
+
 // A fresh folder per test, removed afterwards, and the screen and event wait
 // a printer is made with.
 class PrinterTest : public ::testing::Test {
@@ -535,7 +552,7 @@ TEST_F(PrinterTest, StoppedCommandEndsWithTheProgram) {
 // nothing for a second and goes away when it goes on; nothing is lost.
 TEST_F(PrinterTest, TheNoticeGoesAwayWhenThePrinterGoesOn) {
   const std::string out = path("out");
-  const auto printer = make("|sleep 1.3; cat > " + out);
+  const auto printer = make("|sleep 1.5; cat > " + out);
   std::vector<std::string> seen;
   wait_.onWait([&] {
     if (seen.empty() || seen.back() != screen_.notice()) seen.push_back(screen_.notice());
@@ -566,12 +583,13 @@ TEST_F(PrinterTest, TheTerminalsEventWaitEndsAStuckPrinter) {
     Pty pty(80, 25);
     std::optional<int> status;
     auto waited = 0ms;
+    pid_t lastGroup = 0;
     pty.run([&] {
       try {
         TerminalSession session;
         TerminalConsole console(session);
-        auto printer =
-            makePrinter("|echo $$ > " + path("pid") + "; exec sleep 1000", console, console);
+        GroupRecorder wait(console, lastGroup);
+        auto printer = makePrinter("|sleep 1000", console, wait);
         std::thread sender([&] {
           std::this_thread::sleep_for(100ms);
           if (c.signal != 0) {
@@ -596,7 +614,8 @@ TEST_F(PrinterTest, TheTerminalsEventWaitEndsAStuckPrinter) {
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, c.status);
     EXPECT_LT(waited, 1000ms);
-    EXPECT_TRUE(gone(std::stoi(contents(path("pid")))));
+    EXPECT_GT(lastGroup, 0);
+    EXPECT_TRUE(gone(lastGroup));
   }
   if (savedTerm != nullptr) {
     ::setenv("TERM", term.c_str(), 1);
