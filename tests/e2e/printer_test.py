@@ -362,6 +362,32 @@ class PrinterThatTakesNothing(PrinterTestCase):
         self.assertIsNone(process_state(command))
         self.assertHandedBack(term)
 
+    def test_ctrl_z_and_fg_in_a_shell_during_a_printer_command(self):
+        term = self.terminal()
+        os.mkfifo(term.path("go.fifo"), 0o600)
+        term.start_shell()
+        term.send_line(f"cd {term.dir}")
+        term.send_line(f"VELORIN_PRINTER='{HOLDING_COMMAND}' {config()['binary']}")
+        term.wait_for(lambda rows: rows == form_screen())
+        fill_form(term, PRINT_ANSWERS)
+        term.wait_for(notice_shown)
+        command = self.command_pid(term)
+        term.send(CTRL_Z)
+        term.wait_for("Stopped")
+        wait_until(lambda: process_state(command) == "T")
+        term.send_line("fg")
+        term.wait_for(notice_shown)
+        wait_until(lambda: process_state(command) == "S")
+        with open(term.path("go.fifo"), "w", encoding="utf-8") as go:
+            go.write("go\n")
+        term.wait_for(at_closing_prompt)
+        term.send("n")
+        term.wait_for(lambda rows: any(row.rstrip() == "$" for row in rows))
+        term.send_line("echo status=$?")
+        term.wait_for(lambda rows: any(row.rstrip() == "status=0" for row in rows))
+        self.assertEqual(self.printed(term), reference_paper())
+        self.assertIsNone(process_state(command))
+
 
 if __name__ == "__main__":
     needs_tmux()
