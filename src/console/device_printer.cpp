@@ -156,6 +156,13 @@ template <class WaitOnce>
   return !error && inDev(resolved);
 }
 
+// /dev/shm/ holds plain files by design.
+[[nodiscard]] bool underSharedMemory(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+  return !error && resolved.string().starts_with("/dev/shm/");
+}
+
 [[nodiscard]] bool isFifo(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
@@ -286,6 +293,13 @@ void FilePrinter::open() {
       systemFault(path_, error, "no printer is attached there");
     }
     systemFault(path_, error);
+  }
+  struct stat info {};
+  if (device && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && !underSharedMemory(path_)) {
+    // Left by a writer that created the device's name as a file: it would
+    // take the report, and no printer would print it.
+    ::close(fd);
+    fault(path_, "a plain file, not a device (no printer is attached there)");
   }
   fd_ = fd;
 }

@@ -333,6 +333,28 @@ TEST_F(PrinterTest, NoDeviceIsEverCreated) {
   }
 }
 
+// A plain file where a device belongs (left by a program that created it)
+// would swallow every report; only /dev/shm/ is meant for plain files.
+TEST_F(PrinterTest, PlainFileUnderDevIsNoPrinter) {
+  const std::string plain = "/dev/velorin-test-plain-" + std::to_string(::getpid());
+  const std::string shared = "/dev/shm/velorin-test-" + std::to_string(::getpid());
+  std::ofstream(plain) << "paper\n";
+  if (!fs::exists(plain)) GTEST_SKIP() << "only root may make a file in /dev/";
+  {
+    const auto printer = make(plain);
+    EXPECT_EQ(faultOf(*printer, {"line"}),
+              "printer " + plain + ": a plain file, not a device (no printer is attached there)");
+  }
+  fs::remove(plain);
+  std::ofstream(shared) << "paper\n";
+  if (fs::exists(shared)) {
+    const auto printer = make(shared);
+    EXPECT_EQ(faultOf(*printer, {"line"}), "no fault");
+    EXPECT_EQ(contents(shared), "paper\nline\r\n");
+    fs::remove(shared);
+  }
+}
+
 // A file printer over the process's file size limit: SIGXFSZ would end the
 // program without a word, so it must come back as a failed write.
 TEST_F(PrinterTest, FileOverItsSizeLimitIsAFault) {
