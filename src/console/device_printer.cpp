@@ -505,8 +505,8 @@ std::string settingProblem(std::string_view setting) {
   return {};
 }
 
-std::unique_ptr<Printer> makePrinter(std::string_view setting, Console& screen,
-                                     PrinterWait& wait, const UndoSink& keepUndo) {
+std::unique_ptr<Printer> makePrinter(std::string_view setting, Console& screen, PrinterWait& wait,
+                                     const UndoSink& keepUndo) {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);

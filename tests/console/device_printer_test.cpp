@@ -333,6 +333,26 @@ TEST_F(PrinterTest, NoDeviceIsEverCreated) {
   }
 }
 
+// The ignored SIGPIPE and SIGXFSZ are handed back with the session.
+TEST_F(PrinterTest, SignalActionsComeBackWithTheUndo) {
+  const auto handlerOf = [](int signal) {
+    struct sigaction action {};
+    ::sigaction(signal, nullptr, &action);
+    return action.sa_handler;
+  };
+  ::signal(SIGPIPE, SIG_DFL);
+  ::signal(SIGXFSZ, SIG_DFL);
+  {
+    ExitStack undos;
+    const auto printer = makePrinter(path("lp"), screen_, wait_,
+                                     [&](std::function<void()> undo) { undos.push(undo); });
+    EXPECT_EQ(handlerOf(SIGPIPE), SIG_IGN);
+    EXPECT_EQ(handlerOf(SIGXFSZ), SIG_IGN);
+  }
+  EXPECT_EQ(handlerOf(SIGPIPE), SIG_DFL);
+  EXPECT_EQ(handlerOf(SIGXFSZ), SIG_DFL);
+}
+
 // A plain file where a device belongs (left by a program that created it)
 // would swallow every report; only /dev/shm/ is meant for plain files.
 TEST_F(PrinterTest, PlainFileUnderDevIsNoPrinter) {
