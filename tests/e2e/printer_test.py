@@ -17,7 +17,7 @@ import unittest
 
 sys.dont_write_bytecode = True  # keep the source folder clean
 
-from velorin_session import (PRINT_ANSWERS, PROMPT, SCREEN_ANSWERS, at_closing_prompt, fill_form,
+from velorin_session import (PRINT_ANSWERS, SCREEN_ANSWERS, at_closing_prompt, fill_form,
                              form_screen, page_to_closing_prompt)
 from velorin_tmux import CTRL_C, CTRL_Z, Terminal, config, needs_tmux
 
@@ -94,23 +94,28 @@ def notice_shown(rows):
     return rows[-1] == NOTICE.ljust(80)
 
 
-_reference = []
+_reference = {}
 
 
-def reference_paper():
-    """What the printer of the test build "file" gets for PRINT_ANSWERS."""
+def reference():
+    """What the test build "file" prints for PRINT_ANSWERS, and the closing
+    prompt screen it shows then."""
     if not _reference:
         term = Terminal()
         try:
             term.start(printer("file")["binary"])
             term.wait_for(lambda rows: rows == form_screen())
             fill_form(term, PRINT_ANSWERS)
-            term.wait_for(at_closing_prompt)
+            _reference["closing"] = term.wait_for(at_closing_prompt)
             with open(term.path("printer.txt"), "rb") as paper:
-                _reference.append(paper.read())
+                _reference["paper"] = paper.read()
         finally:
             term.close()
-    return _reference[0]
+    return _reference
+
+
+def reference_paper():
+    return reference()["paper"]
 
 
 class PrintMode(PrinterTestCase):
@@ -329,8 +334,8 @@ class PrinterThatTakesNothing(PrinterTestCase):
 
         drain = threading.Thread(target=read_all)
         drain.start()
-        rows = term.wait_for(at_closing_prompt)
-        self.assertEqual(rows[-1], PROMPT.ljust(80))  # where the notice was
+        closing = reference()["closing"]  # the notice gone, the rows as they were
+        self.assertEqual(term.wait_for(lambda rows: rows == closing), closing)
         term.send("n")
         self.assertEqual(term.exit_status(), 0)
         drain.join(timeout=5)  # velorin has closed its end
@@ -348,13 +353,12 @@ class PrinterThatTakesNothing(PrinterTestCase):
         wait_until(lambda: process_state(command) == "T")
         term.kill(signal.SIGCONT)  # what fg does once the terminal is the job's again
         # The same screen again, the notice still on its last row.
-        self.assertEqual(term.wait_for(lambda rows: rows[-1] == waiting[-1])[-1],
-                         NOTICE.ljust(80))
+        self.assertEqual(term.wait_for(lambda rows: rows == waiting), waiting)
         wait_until(lambda: process_state(command) == "S")
         with open(term.path("go.fifo"), "w", encoding="utf-8") as go:
             go.write("go\n")
-        rows = term.wait_for(at_closing_prompt)
-        self.assertEqual(rows[-1], PROMPT.ljust(80))  # where the notice was
+        closing = reference()["closing"]  # the notice gone, the rows as they were
+        self.assertEqual(term.wait_for(lambda rows: rows == closing), closing)
         term.send("n")
         self.assertEqual(term.exit_status(), 0)
         self.assertEqual(term.stderr(), "")
