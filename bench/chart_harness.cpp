@@ -6,9 +6,7 @@
 namespace velorin::bench {
 
 ChartHarness::ChartHarness(int houseSystem, int outputMode) {
-  tables_.signs = control::readSignTable(afterTexts_);
-  tables_.bodies = control::readBodyTable(afterTexts_);
-  tables_.aspects = control::readAspectTable(afterTexts_);
+  tables_ = control::readReferenceTables(afterTexts_);
   for (const BirthAnswers& answers : birthAnswers())
     records_.push_back(makeRecord(answers, houseSystem, outputMode));
 }

@@ -37,7 +37,15 @@ constexpr std::string_view kContinuedTitle = "Aspects (continued)";
 
 [[nodiscard]] double rowNumber(std::string_view row, std::size_t from, std::size_t count) noexcept {
   if (row.size() <= from) return 0.0;
-  const std::optional<double> value = text::textToNumber(row.substr(from, count));
+  const std::string_view field = row.substr(from, count);
+  // A field of digits only, as every stored row has, is its whole number:
+  // what the text-to-number reading gives for it, without the general reading.
+  if (std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    int whole = 0;
+    for (const char c : field) whole = whole * 10 + (c - '0');
+    return whole;
+  }
+  const std::optional<double> value = text::textToNumber(field);
   return value.value_or(0.0);
 }
 
@@ -69,29 +77,8 @@ void beforeAspectLine(int& aspectLineCount, channel::Channel& channel) {
   return name;
 }
 
-// Separations in whole degrees: d lies in [degree, degree + 1), 180 in the last.
-constexpr double kLastDegree = 180.0;
+constexpr double kLastDegree = kLastSeparationDegree;
 constexpr unsigned kEverySearchedRow = ((1U << kSearchedAspectRows) - 1U) << 1U;
-
-// For each whole degree of separation, the rows (bit r for row r) whose orb
-// window, open from angle - orb to angle + orb, reaches into that degree.
-using RowsByDegree = std::array<std::uint16_t, static_cast<std::size_t>(kLastDegree) + 1>;
-
-[[nodiscard]] RowsByDegree rowsByDegree(
-    const std::array<AspectRow, kSearchedAspectRows + 1>& parsed) noexcept {
-  RowsByDegree rows{};
-  for (int r = 1; r <= kSearchedAspectRows; ++r) {
-    const AspectRow& row = parsed[static_cast<std::size_t>(r)];
-    // no separation is strictly within an orb of 0, nor near an angle that is no number
-    if (!(row.orb > 0.0) || !std::isfinite(row.angle) || !std::isfinite(row.orb)) continue;
-    const double low = std::max(0.0, std::floor(row.angle - row.orb));
-    const double high = std::min(kLastDegree, std::floor(row.angle + row.orb));
-    for (double degree = low; degree <= high; degree += 1.0) {
-      rows[static_cast<std::size_t>(degree)] |= static_cast<std::uint16_t>(1U << r);
-    }
-  }
-  return rows;
-}
 
 // The aspect line written into `line`.
 void fillAspectLine(channel::ReportLine& line, const FoundAspect& found,
@@ -133,14 +120,29 @@ text::FixedString<10> aspectEntryName(int entry, const text::BodyTable& bodies) 
   return bodies[static_cast<std::size_t>(kEntryBody[static_cast<std::size_t>(entry)])];
 }
 
+AspectSearch prepareAspectSearch(const AspectTable& rows) noexcept {
+  AspectSearch search;
+  for (int r = 1; r <= kSearchedAspectRows; ++r) {
+    const AspectRow row = parseAspectRow(rows[static_cast<std::size_t>(r)].view());
+    search.row[static_cast<std::size_t>(r)] = row;
+    // no separation is strictly within an orb of 0, nor near an angle that is no number
+    if (!(row.orb > 0.0) || !std::isfinite(row.angle) || !std::isfinite(row.orb)) continue;
+    const double low = std::max(0.0, std::floor(row.angle - row.orb));
+    const double high = std::min(kLastDegree, std::floor(row.angle + row.orb));
+    for (double degree = low; degree <= high; degree += 1.0) {
+      search.rowsByDegree[static_cast<std::size_t>(degree)] |= static_cast<std::uint16_t>(1U << r);
+    }
+  }
+  return search;
+}
+
 FoundAspects findAspects(const ephemeris::Longitudes& longitude, double midheavenCusp,
                          const AspectTable& rows) noexcept {
-  std::array<AspectRow, kSearchedAspectRows + 1> parsed{};
-  for (int r = 1; r <= kSearchedAspectRows; ++r) {
-    parsed[static_cast<std::size_t>(r)] = parseAspectRow(rows[static_cast<std::size_t>(r)].view());
-  }
-  const RowsByDegree candidates = rowsByDegree(parsed);
+  return findAspects(longitude, midheavenCusp, prepareAspectSearch(rows));
+}
 
+FoundAspects findAspects(const ephemeris::Longitudes& longitude, double midheavenCusp,
+                         const AspectSearch& search) noexcept {
   std::array<double, kAspectEntryCount + 1> point{};
   for (int i = 1; i <= kAspectEntryCount; ++i) {
     point[static_cast<std::size_t>(i)] = aspectEntryLongitude(i, longitude, midheavenCusp);
@@ -156,13 +158,15 @@ FoundAspects findAspects(const ephemeris::Longitudes& longitude, double midheave
       if (d > 180.0) d = 360.0 - d;
       // only the rows whose orb reaches the separation's degree can match;
       // a separation outside 0 to 180 (no longitude) is judged by every row
-      const unsigned rowsToJudge = d >= 0.0 && d <= kLastDegree
-                                       ? candidates[static_cast<std::size_t>(static_cast<int>(d))]
-                                       : kEverySearchedRow;
+      const unsigned rowsToJudge =
+          d >= 0.0 && d <= kLastDegree
+              ? search.rowsByDegree[static_cast<std::size_t>(static_cast<int>(d))]
+              : kEverySearchedRow;
       for (unsigned left = rowsToJudge; left != 0U; left &= left - 1U) {
         const int r = std::countr_zero(left);  // in table order
-        const double e = std::fabs(d - parsed[static_cast<std::size_t>(r)].angle);
-        if (!(e < parsed[static_cast<std::size_t>(r)].orb)) continue;
+        const AspectRow& row = search.row[static_cast<std::size_t>(r)];
+        const double e = std::fabs(d - row.angle);
+        if (!(e < row.orb)) continue;
         if (found.count == kMaxAspects) {
           found.truncated = true;
           continue;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "channel/channel.hpp"
@@ -50,6 +51,19 @@ struct AspectRow {
 // character 13 and of characters 14 to 16).
 [[nodiscard]] AspectRow parseAspectRow(std::string_view row) noexcept;
 
+// Separations in whole degrees, 0 to 180 (180 itself in the last).
+inline constexpr int kLastSeparationDegree = 180;
+
+// The searched rows 1 to 9 as numbers, parsed once per table, and for each
+// whole degree of separation the rows (bit r for row r) whose orb window, open
+// from angle - orb to angle + orb, reaches into that degree.
+struct AspectSearch {
+  std::array<AspectRow, kSearchedAspectRows + 1> row{};
+  std::array<std::uint16_t, kLastSeparationDegree + 1> rowsByDegree{};
+};
+
+[[nodiscard]] AspectSearch prepareAspectSearch(const AspectTable& rows) noexcept;
+
 struct FoundAspect {
   int first = 0;          // entry 1 to 13 of the aspect list
   int second = 0;         // entry first + 1 to 14
@@ -78,6 +92,9 @@ struct FoundAspects {
 // separation d = |longitude i - longitude j|, 360 - d beyond 180; the deviation
 // |d - angle|; an aspect when the deviation is strictly below the orb. Reads
 // longitude[1..13] (degrees, 0 <= value < 360) and cusp 10 (degrees).
+[[nodiscard]] FoundAspects findAspects(const ephemeris::Longitudes& longitude, double midheavenCusp,
+                                       const AspectSearch& search) noexcept;
+// The same with the rows parsed for this one search.
 [[nodiscard]] FoundAspects findAspects(const ephemeris::Longitudes& longitude, double midheavenCusp,
                                        const AspectTable& rows) noexcept;
 

@@ -75,7 +75,8 @@ void computeChart(const entry::BirthRecord& record, const ReferenceTables& table
   bodies.latitudeText[kPars].assign("  0.00");
 
   chart.elementCrossTally = analysis::tallyElementsAndCrosses(bodies.longitude);
-  chart.aspects = analysis::findAspects(bodies.longitude, chart.cusps.cusp[10], tables.aspects);
+  chart.aspects =
+      analysis::findAspects(bodies.longitude, chart.cusps.cusp[10], tables.aspectSearch);
 }
 
 }  // namespace velorin::chart

@@ -15,9 +15,10 @@ namespace velorin::chart {
 
 // The three text tables of the reference data, read at the start of a cycle.
 struct ReferenceTables {
-  text::SignTable signs;          // sign names, positions 1 to 12
-  text::BodyTable bodies;         // body names by BodyIndex 1 to 13, 10 characters each
-  analysis::AspectTable aspects;  // aspect rows 1 to 10, 16 characters each
+  text::SignTable signs;                // sign names, positions 1 to 12
+  text::BodyTable bodies;               // body names by BodyIndex 1 to 13, 10 characters each
+  analysis::AspectTable aspects;        // aspect rows 1 to 10, 16 characters each
+  analysis::AspectSearch aspectSearch;  // rows 1 to 9 of `aspects` as numbers, for every chart
 };
 
 // Every value computed for one horoscope. A cycle starts from a new,

@@ -32,9 +32,7 @@ int runProgram(console::Console& console, console::Printer& printer, const Setti
   for (;;) {
     CycleState state{};
     // Program start: the sign names; entry stage: the body names and aspect rows.
-    state.tables.signs = readSignTable(state.stream);
-    state.tables.bodies = readBodyTable(state.stream);
-    state.tables.aspects = readAspectTable(state.stream);
+    state.tables = readReferenceTables(state.stream);
 
     std::string dataCorrectAnswer;  // shown on the form; the cycle needs only the outcome
     if (entry::enterBirthData(console, settings.dedication, state.record, dataCorrectAnswer) ==

@@ -202,4 +202,13 @@ AspectTable readAspectTable(ReferenceDataStream& stream) {
   return aspects;
 }
 
+chart::ReferenceTables readReferenceTables(ReferenceDataStream& stream) {
+  chart::ReferenceTables tables;
+  tables.signs = readSignTable(stream);
+  tables.bodies = readBodyTable(stream);
+  tables.aspects = readAspectTable(stream);
+  tables.aspectSearch = analysis::prepareAspectSearch(tables.aspects);
+  return tables;
+}
+
 }  // namespace velorin::control

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "chart/chart_state.hpp"
 #include "ephemeris/body_slots.hpp"
 #include "text/fixed_string.hpp"
 #include "text/text.hpp"
@@ -48,5 +49,9 @@ class ReferenceDataStream final : public ephemeris::RealStream {
 [[nodiscard]] text::BodyTable readBodyTable(ReferenceDataStream& stream);
 // The 10 aspect rows into positions 1 to 10.
 [[nodiscard]] AspectTable readAspectTable(ReferenceDataStream& stream);
+
+// The 35 texts of a cycle in their order: signs, bodies, aspect rows; the
+// searched aspect rows parsed once for the chart.
+[[nodiscard]] chart::ReferenceTables readReferenceTables(ReferenceDataStream& stream);
 
 }  // namespace velorin::control

@@ -11,6 +11,7 @@
 #include "console/printer.hpp"
 #include "console/virtual_console.hpp"
 #include "support/reference_texts.hpp"
+#include "text/number_text.hpp"
 
 namespace velorin::analysis {
 namespace {
@@ -39,6 +40,27 @@ TEST(ParseAspectRow, TakesNameOrbAndAngleByCharacterPosition) {
     EXPECT_EQ(row.name.view(), c.name);
     EXPECT_EQ(row.orb, c.orb);
     EXPECT_EQ(row.angle, c.angle);
+  }
+}
+
+TEST(ParseAspectRow, DigitFieldsReadAsTheTextToNumberReadsThem) {
+  // every orb digit with every three-digit angle, and fields cut short
+  for (int orb = 0; orb <= 9; ++orb) {
+    for (int angle = 0; angle <= 999; ++angle) {
+      std::string row = "name        ";
+      row += static_cast<char>('0' + orb);
+      row += static_cast<char>('0' + angle / 100);
+      row += static_cast<char>('0' + angle / 10 % 10);
+      row += static_cast<char>('0' + angle % 10);
+      for (std::size_t length = 12; length <= row.size(); ++length) {
+        const std::string_view cut = std::string_view(row).substr(0, length);
+        const AspectRow parsed = parseAspectRow(cut);
+        const std::string_view orbField = cut.size() > 12 ? cut.substr(12, 1) : "";
+        const std::string_view angleField = cut.size() > 13 ? cut.substr(13) : "";
+        ASSERT_EQ(parsed.orb, text::textToNumber(orbField).value_or(-1.0)) << cut;
+        ASSERT_EQ(parsed.angle, text::textToNumber(angleField).value_or(-1.0)) << cut;
+      }
+    }
   }
 }
 

@@ -131,9 +131,9 @@ BirthAnswers drawBirth(Draw& draw) {
 
 void typeForm(console::VirtualConsole& console, const BirthAnswers& answers,
               std::string_view houseSystem, std::string_view outputMode) {
-  for (const std::string* field : {&answers.name, &answers.date, &answers.time, &answers.zone,
-                                   &answers.daylightSaving, &answers.place, &answers.longitude,
-                                   &answers.latitude}) {
+  for (const std::string* field :
+       {&answers.name, &answers.date, &answers.time, &answers.zone, &answers.daylightSaving,
+        &answers.place, &answers.longitude, &answers.latitude}) {
     console.typeLine(*field);
   }
   console.typeLine(houseSystem);
@@ -148,9 +148,9 @@ void addRecord(IdentityHash& hash, const entry::BirthRecord& record) {
         &record.latitudeNorthText}) {
     hash.addText(*text);
   }
-  for (const double value : {record.day, record.month, record.year, record.localTimeHours,
-                             record.timeZoneHours, record.daylightSavingHours,
-                             record.longitudeEast, record.latitudeNorth}) {
+  for (const double value :
+       {record.day, record.month, record.year, record.localTimeHours, record.timeZoneHours,
+        record.daylightSavingHours, record.longitudeEast, record.latitudeNorth}) {
     hash.addReal(value);
   }
   hash.addInteger(static_cast<std::uint64_t>(record.houseSystem));
@@ -208,10 +208,7 @@ void addChart(IdentityHash& hash, const chart::ChartState& chart) {
 chart::ChartState cycleChart(const BirthAnswers& answers, std::string_view houseSystem,
                               std::string_view outputMode, IdentityHash& hash) {
   ReferenceDataStream stream;
-  chart::ReferenceTables tables;
-  tables.signs = readSignTable(stream);
-  tables.bodies = readBodyTable(stream);
-  tables.aspects = readAspectTable(stream);
+  const chart::ReferenceTables tables = readReferenceTables(stream);
   console::VirtualConsole console;
   typeForm(console, answers, houseSystem, outputMode);
   entry::BirthRecord record;

@@ -63,6 +63,32 @@ TEST(ReferenceDataStream, AspectRowsYieldOrbAndAngleByPosition) {
   }
 }
 
+TEST(ReferenceDataStream, ReferenceTablesAreTheThreeTablesWithTheirSearchedRowsParsed) {
+  ReferenceDataStream stream;
+  const chart::ReferenceTables tables = readReferenceTables(stream);
+  EXPECT_EQ(stream.position(), kTextItemCount);
+  ReferenceDataStream again;
+  EXPECT_EQ(tables.signs, readSignTable(again));
+  EXPECT_EQ(tables.bodies, readBodyTable(again));
+  EXPECT_EQ(tables.aspects, readAspectTable(again));
+  const struct {
+    std::size_t row;
+    double orb;
+    double angle;
+  } kCases[] = {{1, 6, 0}, {2, 6, 180}, {4, 5, 90}, {7, 2, 135}, {9, 1, 30}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.row);
+    EXPECT_EQ(tables.aspectSearch.row[c.row].name, tables.aspects[c.row].view().substr(0, 12));
+    EXPECT_EQ(tables.aspectSearch.row[c.row].orb, c.orb);
+    EXPECT_EQ(tables.aspectSearch.row[c.row].angle, c.angle);
+  }
+  // the windows of the trine (115 to 125) and of the sesquiquadrate (133 to 137)
+  EXPECT_EQ(tables.aspectSearch.rowsByDegree[115], 1U << 3);
+  EXPECT_EQ(tables.aspectSearch.rowsByDegree[125], 1U << 3);
+  EXPECT_EQ(tables.aspectSearch.rowsByDegree[130], 0U);
+  EXPECT_EQ(tables.aspectSearch.rowsByDegree[136], 1U << 7);
+}
+
 TEST(ReferenceDataStream, RealsAreTheNearestValuesOfTheElementTables) {
   ReferenceDataStream stream;
   for (std::size_t i = 0; i < kTextItemCount; ++i) (void)stream.nextText();

@@ -34,6 +34,7 @@ inline chart::ReferenceTables referenceTables() {
   tables.signs = standardSigns();
   tables.bodies = standardBodies();
   tables.aspects = standardAspects();
+  tables.aspectSearch = analysis::prepareAspectSearch(tables.aspects);
   return tables;
 }
 
