@@ -71,22 +71,22 @@ template <std::size_t N>
 std::array<std::optional<double>, N> placidusPoints(const std::array<PlacidusStart, N>& starts,
                                                     double siderealTime, double obliquity,
                                                     double latitudeNorth) noexcept {
+  // the same for every cusp and every step
+  const double tanEps = std::tan(obliquity);
+  const double tanPhi = std::tan(latitudeNorth);
+  const double cosEps = std::cos(obliquity);
   std::array<double, N> s{};
-  std::array<double, N> tanEps{};
-  std::array<double, N> tanPhi{};
   std::array<double, N> r{};
   std::array<bool, N> defined{};
   for (std::size_t p = 0; p < N; ++p) {
     s[p] = starts[p].below ? 1.0 : -1.0;
-    tanEps[p] = std::tan(obliquity);
-    tanPhi[p] = std::tan(latitudeNorth);
     r[p] = starts[p].rightAscension;
     defined[p] = true;
   }
   for (int iteration = 0; iteration < kPlacidusIterations; ++iteration) {
     for (std::size_t p = 0; p < N; ++p) {
       if (!defined[p]) continue;
-      double cosB = s[p] * std::sin(r[p]) * tanEps[p] * tanPhi[p];
+      double cosB = s[p] * std::sin(r[p]) * tanEps * tanPhi;
       if (!isUnitArgument(cosB)) {
         defined[p] = false;
         continue;
@@ -109,7 +109,7 @@ std::array<std::optional<double>, N> placidusPoints(const std::array<PlacidusSta
   for (std::size_t p = 0; p < N; ++p) {
     if (!defined[p]) continue;
     // ecliptic longitude of the point with right ascension r
-    double lambda = std::atan(std::tan(r[p]) / std::cos(obliquity));
+    double lambda = std::atan(std::tan(r[p]) / cosEps);
     if (lambda < 0.0) lambda += kPi;
     if (std::sin(r[p]) < 0.0) lambda += kPi;
     points[p] = radToDeg(lambda);
