@@ -1,5 +1,6 @@
 #include "control/reference_data.hpp"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -174,6 +175,18 @@ double ReferenceDataStream::nextReal() {
   if (at >= kTextItemCount && at < kItemCount) return kRealItems[at - kTextItemCount];
   if (at < kTextItemCount) return text::textToNumber(kTextItems[at]).value_or(0.0);
   return 0.0;
+}
+
+void ReferenceDataStream::nextReals(std::span<double> values) {
+  const std::size_t at = position_;
+  if (at >= kTextItemCount && at <= kItemCount && values.size() <= kItemCount - at) {
+    std::copy_n(kRealItems.begin() + static_cast<std::ptrdiff_t>(at - kTextItemCount),
+                values.size(), values.begin());
+    position_ += values.size();
+    return;
+  }
+  // a read that begins among the texts or runs past the end, item by item
+  for (double& value : values) value = nextReal();
 }
 
 void ReferenceDataStream::rewindStream() noexcept { position_ = 0; }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "chart/chart_state.hpp"
@@ -33,6 +34,9 @@ class ReferenceDataStream final : public ephemeris::RealStream {
   std::string_view nextText();
   // The item at the read position as the real nearest to its decimal value.
   double nextReal() override;
+  // The next reals at once; the same values and read position as one
+  // nextReal per value.
+  void nextReals(std::span<double> values) override;
   // Back to the first item, where a new stream starts.
   void rewindStream() noexcept;
   // Items consumed since the last rewind.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 
 #include "text/fixed_string.hpp"
 #include "text/text.hpp"
@@ -49,6 +50,11 @@ class RealStream {
  public:
   virtual ~RealStream() = default;
   virtual double nextReal() = 0;
+  // The next values.size() items into `values`, in order: what as many
+  // nextReal calls give, in one call for a whole element block or group.
+  virtual void nextReals(std::span<double> values) {
+    for (double& value : values) value = nextReal();
+  }
 };
 
 }  // namespace velorin::ephemeris

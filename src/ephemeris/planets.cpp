@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <span>
 
 #include "ephemeris/ephemeris_constants.hpp"
 #include "maths/angle_math.hpp"
@@ -32,6 +34,11 @@ static constexpr std::array<CorrectionLayout, 5> kCorrectionLayouts = {{
     { 4, true},   // Pluto
 }};
 // clang-format on
+static_assert(std::all_of(kCorrectionLayouts.begin(), kCorrectionLayouts.end(),
+                          [](const CorrectionLayout& layout) {
+                            return 3 + 3 * layout.firstGroupTerms <= 3 + 3 * 11;
+                          }),
+              "a correction group holds at most 11 terms");
 
 // The orientation of the current body's orbit, radians.
 struct Orbit {
@@ -46,12 +53,16 @@ struct Vector3 {
   double z = 0;
 };
 
-// The next polynomial c0 + c1 T + c2 T^2 of the stream, degrees to radians.
-double readElement(RealStream& stream, double t) {
-  const double c0 = stream.nextReal();
-  const double c1 = stream.nextReal();
-  const double c2 = stream.nextReal();
-  return ((c1 * t + c0) + c2 * t * t) * kPi / 180.0;
+// Values of an element block: M, e (3 each), a, perihelion, node, inclination
+// (3 each).
+constexpr std::size_t kElementBlockValues = 16;
+// Values of the largest correction group: a polynomial and 11 terms of 3.
+constexpr std::size_t kMaxGroupValues = 3 + 3 * 11;
+
+// The polynomial c0 + c1 T + c2 T^2 of three stream values from `c` on,
+// degrees to radians.
+double element(const double* c, double t) noexcept {
+  return ((c[1] * t + c[0]) + c[2] * t * t) * kPi / 180.0;
 }
 
 // A vector of the orbital plane (x towards the perihelion) turned into
@@ -72,12 +83,15 @@ Vector3 orbitToEcliptic(double x, double y, const Orbit& orbit) noexcept {
 
 // One correction group: a polynomial plus `terms` cosine terms, distance units.
 double readCorrectionGroup(RealStream& stream, double t, int terms) {
-  const double p = readElement(stream, t);
+  std::array<double, kMaxGroupValues> values{};
+  const std::span<double> group(values.data(), 3 + 3 * static_cast<std::size_t>(terms));
+  stream.nextReals(group);
+  const double p = element(group.data(), t);
   double s = 0.0;
-  for (int n = 0; n < terms; ++n) {
-    const double amplitude = stream.nextReal();
-    const double rate = stream.nextReal();   // degrees per century
-    const double phase = stream.nextReal();  // degrees
+  for (std::size_t at = 3; at < group.size(); at += 3) {
+    const double amplitude = group[at];
+    const double rate = group[at + 1];   // degrees per century
+    const double phase = group[at + 2];  // degrees
     s += std::cos((rate * t + phase) * kPi / 180.0) * kPi * amplitude / 180.0;
   }
   return (p + s) * 180.0 / kPi;
@@ -97,14 +111,17 @@ void computeBody(int body, double t, RealStream& stream, const text::SignTable& 
                  EarthState& earth, BodySlots& bodies) {
   const auto slot = static_cast<std::size_t>(body);
 
+  std::array<double, kElementBlockValues> block{};
+  stream.nextReals(block);
+
   // mean anomaly, eccentricity and Kepler's equation
-  const double meanAnomaly = maths::reduceModulo(readElement(stream, t), 2.0 * kPi);
-  const double e = maths::radToDeg(readElement(stream, t));
+  const double meanAnomaly = maths::reduceModulo(element(&block[0], t), 2.0 * kPi);
+  const double e = maths::radToDeg(element(&block[3], t));
   double eccentricAnomaly = meanAnomaly;
   for (int n = 0; n < kKeplerIterations; ++n) {
     eccentricAnomaly = e * std::sin(eccentricAnomaly) + meanAnomaly;
   }
-  const double a = stream.nextReal();  // semi-major axis
+  const double a = block[6];  // semi-major axis
 
   // velocity in the orbital plane, distance units per day
   const double anomalyRate =
@@ -113,9 +130,9 @@ void computeBody(int body, double t, RealStream& stream, const text::SignTable& 
   const double vy = std::pow(1.0 - e * e, 0.5) * std::cos(eccentricAnomaly) * a * anomalyRate;
 
   Orbit orbit;
-  orbit.perihelion = readElement(stream, t);
-  orbit.node = readElement(stream, t);
-  orbit.inclination = static_cast<float>(readElement(stream, t));
+  orbit.perihelion = element(&block[7], t);
+  orbit.node = element(&block[10], t);
+  orbit.inclination = static_cast<float>(element(&block[13], t));
 
   const Vector3 velocity = orbitToEcliptic(vx, vy, orbit);
   double gx = 0.0;

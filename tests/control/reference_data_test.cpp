@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ephemeris/moon.hpp"
 #include "ephemeris/planets.hpp"
@@ -96,6 +97,38 @@ TEST(ReferenceDataStream, RealsAreTheNearestValuesOfTheElementTables) {
     EXPECT_EQ(stream.nextReal(), support::kElementValues[i]) << "real item " << i + 1;
   }
   EXPECT_EQ(stream.position(), kItemCount);
+}
+
+TEST(ReferenceDataStream, RealsAtOnceAreTheRealsOneByOne) {
+  // from the first text, across the first real, within the reals, up to and
+  // past the last item
+  const struct {
+    std::size_t from;
+    std::size_t count;
+  } kCases[] = {{0, 3},
+                {kTextItemCount - 2, 5},
+                {kTextItemCount, 16},
+                {kTextItemCount + 100, 36},
+                {kItemCount - 16, 16},
+                {kItemCount - 3, 6},
+                {kItemCount, 4},
+                {kItemCount + 2, 3},
+                {kTextItemCount + 7, 0}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "from " << c.from << " count " << c.count);
+    ReferenceDataStream oneByOne;
+    ReferenceDataStream atOnce;
+    for (std::size_t i = 0; i < c.from; ++i) {
+      (void)oneByOne.nextText();
+      (void)atOnce.nextText();
+    }
+    std::vector<double> expected(c.count);
+    for (double& value : expected) value = oneByOne.nextReal();
+    std::vector<double> values(c.count, -1.0);
+    atOnce.nextReals(values);
+    EXPECT_EQ(values, expected);
+    EXPECT_EQ(atOnce.position(), oneByOne.position());
+  }
 }
 
 TEST(ReferenceDataStream, AFullCycleEndsExactlyAtTheLastItem) {
