@@ -237,6 +237,45 @@ int wholeToInt(double whole) noexcept {
   return static_cast<int>(whole);
 }
 
+// The two digits of a two-digit field, for 0 <= k <= 99: what twoDigitField
+// gives, without the text steps.
+std::array<char, 2> twoDigits(int k) noexcept {
+  return {static_cast<char>('0' + k / 10), static_cast<char>('0' + k % 10)};
+}
+
+// The numbers of an angle text for a magnitude a in degrees.
+struct AngleParts {
+  double whole = 0;    // floor(a), the whole degrees
+  int withinSign = 0;  // the whole degrees within the sign, 0 to 29
+  int signIndex = 1;   // position of the sign in the sign table
+  int minutes = 0;     // truncated with the tolerance, 0 to 59
+};
+
+AngleParts angleParts(double a) noexcept {
+  AngleParts parts;
+  parts.whole = std::floor(a);
+  if (a < 360.0) {
+    // Every sign-mode value. For each whole degree from 0 to 359 the integer
+    // quotient and remainder by 30 are what the floating-point steps below
+    // give (the tests compare all 360). The fraction a - whole is exact and
+    // below 1, so the minutes' sum lies in [0.05, 60.05): its truncation is
+    // its floor.
+    const int whole = static_cast<int>(parts.whole);
+    parts.withinSign = whole % 30;
+    parts.signIndex = whole / 30 + 1;
+    parts.minutes = static_cast<int>((a - parts.whole) * 60.0 + kMinuteTolerance);
+  } else {
+    const double signSteps = std::floor(parts.whole / 30.0);
+    parts.withinSign = wholeToInt(
+        std::floor(maths::roundTo2((parts.whole / 30.0 - signSteps) * 30.0)));
+    parts.signIndex = wholeToInt(signSteps) + 1;
+    parts.minutes = wholeToInt(std::floor((a - parts.whole) * 60.0 + kMinuteTolerance));
+  }
+  // The tolerance never shows 60 minutes: the text keeps its degrees and sign.
+  if (parts.minutes > 59) parts.minutes = 59;
+  return parts;
+}
+
 }  // namespace
 
 NumberText numberToText(double value) noexcept { return formatNumber(value, kDoubleDigits); }
@@ -260,48 +299,42 @@ AngleTexts angleToText(double degrees, AngleMode mode, const SignTable& signs) n
   // A longitude that rounding lifted to a whole turn (or anything beyond the
   // signs) shows as the start of the first sign.
   if (mode == AngleMode::sign && !(a < 360.0)) a = 0.0;
-  const double whole = std::floor(a);
-  const double signSteps = std::floor(whole / 30.0);
-  const double withinSign = std::floor(maths::roundTo2((whole / 30.0 - signSteps) * 30.0));
-  int minutes = wholeToInt(std::floor((a - whole) * 60.0 + kMinuteTolerance));
-  // The tolerance never shows 60 minutes: the text keeps its degrees and sign.
-  if (minutes > 59) minutes = 59;
-
-  const TwoDigits degreeField = twoDigitField(wholeToInt(withinSign));
-  const TwoDigits minuteField = twoDigitField(minutes);
+  const AngleParts parts = angleParts(a);
+  const std::array<char, 2> degreeDigits = twoDigits(parts.withinSign);
+  const std::array<char, 2> minuteDigits = twoDigits(parts.minutes);
 
   AngleTexts texts;
   const char sign = degrees < 0.0 ? '-' : ' ';
-  const std::array<char, 6> shortChars = {sign, degreeField[0], degreeField[1],
-                                          '.',  minuteField[0], minuteField[1]};
+  const std::array<char, 6> shortChars = {sign, degreeDigits[0], degreeDigits[1],
+                                          '.',  minuteDigits[0], minuteDigits[1]};
   texts.shortText.assign({shortChars.data(), shortChars.size()});
 
   if (mode == AngleMode::plain) {
     // The last three characters of the degrees' number text, blanks in front.
-    std::array<char, 8> longChars = {' ', ' ', ' ', '.', minuteField[0], minuteField[1], ' ', ' '};
-    if (whole < 1000.0) {
+    std::array<char, 8> longChars = {' ', ' ', ' ', '.', minuteDigits[0], minuteDigits[1], ' ', ' '};
+    if (parts.whole < 1000.0) {
       // " " and the digits: one to three of them, right-aligned
-      auto value = static_cast<unsigned>(whole);
+      auto value = static_cast<unsigned>(parts.whole);
       std::size_t at = 3;
       do {
         longChars[--at] = static_cast<char>('0' + value % 10U);
         value /= 10U;
       } while (value > 0U);
     } else {
-      const NumberText degreeText = numberToText(whole);
+      const NumberText degreeText = numberToText(parts.whole);
       const std::string_view d = degreeText.view();
       std::copy_n(d.end() - 3, 3, longChars.begin());
     }
     texts.longText.assign({longChars.data(), longChars.size()});
     return texts;
   }
-  const auto signIndex = static_cast<std::size_t>(wholeToInt(signSteps) + 1);
-  const std::string_view signName = signs[signIndex].view();
-  std::array<char, 6 + kSignNameWidth> longChars = {degreeField[0], degreeField[1], '.',
-                                                    minuteField[0], minuteField[1], ' '};
-  const std::size_t nameLength = std::min(signName.size(), kSignNameWidth);
-  std::copy_n(signName.begin(), nameLength, longChars.begin() + 6);
-  std::fill(longChars.begin() + 6 + static_cast<std::ptrdiff_t>(nameLength), longChars.end(), ' ');
+  const std::string_view signName = signs[static_cast<std::size_t>(parts.signIndex)].view();
+  std::array<char, 6 + kSignNameWidth> longChars = {degreeDigits[0], degreeDigits[1], '.',
+                                                    minuteDigits[0], minuteDigits[1], ' '};
+  // the name cut or filled with blanks to 12 characters, in a loop of fixed length
+  for (std::size_t i = 0; i < kSignNameWidth; ++i) {
+    longChars[6 + i] = i < signName.size() ? signName[i] : ' ';
+  }
   texts.longText.assign({longChars.data(), longChars.size()});
   return texts;
 }

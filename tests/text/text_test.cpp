@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "maths/angle_math.hpp"
 #include "support/reference_texts.hpp"
 
 namespace velorin::text {
@@ -285,6 +287,62 @@ TEST(AngleToText, PlainMode) {
       {-5.5, "  5.30  ", "-05.30"},  {10.2, " 10.12  ", " 10.12"},
   };
   expectAngles(std::begin(kCases), std::end(kCases), AngleMode::plain);
+}
+
+// The texts by the floating-point steps alone: floor of the value, floor of
+// the degrees over 30, the degrees within the sign rounded to two decimals,
+// the minutes with their tolerance, each field from twoDigitField.
+AngleTexts angleTextsByFloatingPointSteps(double degrees, AngleMode mode, const SignTable& signs) {
+  double a = std::fabs(degrees);
+  if (mode == AngleMode::sign && !(a < 360.0)) a = 0.0;
+  const double whole = std::floor(a);
+  const double signSteps = std::floor(whole / 30.0);
+  const double withinSign = std::floor(maths::roundTo2((whole / 30.0 - signSteps) * 30.0));
+  const int minutes = std::min(
+      59, static_cast<int>(std::floor((a - whole) * 60.0 + static_cast<double>(0.05f))));
+  const std::string degreeField(twoDigitField(static_cast<int>(withinSign)).view());
+  const std::string minuteField(twoDigitField(minutes).view());
+  AngleTexts texts;
+  texts.shortText.assign((degrees < 0.0 ? "-" : " ") + degreeField + "." + minuteField);
+  if (mode == AngleMode::plain) {
+    const std::string number = "  " + std::string(numberToText(whole).view());
+    texts.longText.assign(number.substr(number.size() - 3) + "." + minuteField + "  ");
+  } else {
+    std::string name(signs[static_cast<std::size_t>(signSteps) + 1].view());
+    name = (name + std::string(12, ' ')).substr(0, 12);
+    texts.longText.assign(degreeField + "." + minuteField + " " + name);
+  }
+  return texts;
+}
+
+TEST(AngleToText, EveryWholeDegreeAndMinuteAsTheFloatingPointStepsGiveThem) {
+  // every whole degree, every minute, at the minute, just below and above it,
+  // within the tolerance and just before the next minute; both signs and both
+  // modes (plain mode up to 180 degrees)
+  const SignTable signs = standardSigns();
+  for (int degree = 0; degree < 360; ++degree) {
+    for (int minute = 0; minute < 60; ++minute) {
+      const double at = degree + minute / 60.0;
+      const double values[] = {at,
+                               std::nextafter(at, 0.0),
+                               std::nextafter(at, 360.0),
+                               degree + (minute - 0.05) / 60.0,
+                               degree + (minute + 0.5) / 60.0,
+                               std::nextafter(degree + (minute + 1) / 60.0, 0.0)};
+      for (const double value : values) {
+        if (value < 0.0) continue;
+        for (const double signedValue : {value, -value}) {
+          for (const AngleMode mode : {AngleMode::sign, AngleMode::plain}) {
+            if (mode == AngleMode::plain && value > 180.0) continue;
+            const AngleTexts expected = angleTextsByFloatingPointSteps(signedValue, mode, signs);
+            const AngleTexts texts = angleToText(signedValue, mode, signs);
+            ASSERT_EQ(texts.longText, expected.longText) << signedValue;
+            ASSERT_EQ(texts.shortText, expected.shortText) << signedValue;
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(AngleToText, SignNamesArePaddedAndCutToTwelve) {
