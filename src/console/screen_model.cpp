@@ -89,6 +89,15 @@ DecodedCharacter decodeAt(std::string_view text, std::size_t at) noexcept {
   return out;
 }
 
+// True when the `length` bytes from `at` on repeat the `length` bytes before
+// them (at most four: compared one by one, without a library call).
+bool repeats(std::string_view text, std::size_t at, std::size_t length) noexcept {
+  for (std::size_t k = 0; k < length; ++k) {
+    if (text[at + k] != text[at + k - length]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void ScreenModel::write(std::string_view text) {
@@ -118,6 +127,15 @@ void ScreenModel::write(std::string_view text) {
       ++column_;
       if (next.length == 0) return;  // a sequence cut short ends the text
       i += next.length;
+      // The same bytes again are the same character (the double rules): a
+      // run of it is stored without decoding each one.
+      const std::size_t length = next.length;
+      if (length == 1) continue;
+      while (column_ <= kColumns && i + length <= size && repeats(text, i, length)) {
+        row[static_cast<std::size_t>(column_ - 1)] = next.character;
+        ++column_;
+        i += length;
+      }
     }
   }
 }

@@ -95,6 +95,13 @@ TEST(ScreenModel, NonAsciiTakesOneColumnEach) {
 
 // write decodes in place; it must leave the screen, the cursor and the dirty
 // rows exactly as putting the characters of decodeUtf8 one by one does.
+// n double horizontal lines.
+std::string rule(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += "\u2550";
+  return text;
+}
+
 TEST(ScreenModel, WriteAgreesWithPuttingTheDecodedCharacters) {
   const std::string wide = std::string(75, 'a') + "\u0141\u00F3bcdefgh";
   const struct {
@@ -119,6 +126,14 @@ TEST(ScreenModel, WriteAgreesWithPuttingTheDecodedCharacters) {
       {"bytes that start no character, one by one", 9, 1, "\xF8\x80\x80q\xFF\xC0\x80r"},
       {"overlong forms and surrogates", 9, 1, "\xE0\x80\x80\xED\xA0\x80\xF4\x90\x80\x80z"},
       {"an empty text", 10, 80, ""},
+      {"a run of one three-byte character", 11, 9, rule(63)},
+      {"a run across the row end and the bottom row", 25, 60, rule(90)},
+      {"a run of two-byte characters", 12, 1, "x\u00E9\u00E9\u00E9\u00E9y"},
+      {"a run of four-byte characters", 12, 77, "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"},
+      {"a run ended by a sequence cut short", 13, 1, rule(3) + "\xE2\x95"},
+      {"a run ended by a broken sequence", 13, 1, rule(3) + "\xE2\x95z"},
+      {"a run ended by another character of the same lead", 14, 1, rule(4) + "\u2551\u2550"},
+      {"a run of a broken sequence", 15, 1, "\xE2\x95z\xE2\x95z"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
