@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "maths/angle_math.hpp"
 
@@ -243,6 +245,30 @@ std::array<char, 2> twoDigits(int k) noexcept {
   return {static_cast<char>('0' + k / 10), static_cast<char>('0' + k % 10)};
 }
 
+// The sign name cut or filled with blanks to 12 characters at `out`. A name
+// holds 16 bytes of storage, so the first 12 are read whole, eight and four at
+// a time, and every byte past the name's end is made a blank.
+void putSignName(const SignTable::value_type& name, char* out) noexcept {
+  static_assert(SignTable::value_type::capacity() >= kSignNameWidth);
+  const std::size_t n = std::min(name.size(), kSignNameWidth);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t head = 0;
+    std::uint32_t tail = 0;
+    std::memcpy(&head, name.view().data(), sizeof head);
+    std::memcpy(&tail, name.view().data() + sizeof head, sizeof tail);
+    // byte i of a word is the character i, in its bits 8 i to 8 i + 7
+    const std::uint64_t headKept = n >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1U;
+    const std::uint32_t tailKept =
+        n <= 8 ? 0U : (n >= 12 ? ~std::uint32_t{0} : (std::uint32_t{1} << (8 * (n - 8))) - 1U);
+    head = (head & headKept) | (0x2020202020202020U & ~headKept);
+    tail = (tail & tailKept) | (0x20202020U & ~tailKept);
+    std::memcpy(out, &head, sizeof head);
+    std::memcpy(out + sizeof head, &tail, sizeof tail);
+  } else {
+    for (std::size_t i = 0; i < kSignNameWidth; ++i) out[i] = i < n ? name[i] : ' ';
+  }
+}
+
 // The numbers of an angle text for a magnitude a in degrees.
 struct AngleParts {
   double whole = 0;    // floor(a), the whole degrees
@@ -328,13 +354,9 @@ AngleTexts angleToText(double degrees, AngleMode mode, const SignTable& signs) n
     texts.longText.assign({longChars.data(), longChars.size()});
     return texts;
   }
-  const std::string_view signName = signs[static_cast<std::size_t>(parts.signIndex)].view();
   std::array<char, 6 + kSignNameWidth> longChars = {degreeDigits[0], degreeDigits[1], '.',
                                                     minuteDigits[0], minuteDigits[1], ' '};
-  // the name cut or filled with blanks to 12 characters, in a loop of fixed length
-  for (std::size_t i = 0; i < kSignNameWidth; ++i) {
-    longChars[6 + i] = i < signName.size() ? signName[i] : ' ';
-  }
+  putSignName(signs[static_cast<std::size_t>(parts.signIndex)], longChars.data() + 6);
   texts.longText.assign({longChars.data(), longChars.size()});
   return texts;
 }

@@ -355,6 +355,20 @@ TEST(AngleToText, SignNamesArePaddedAndCutToTwelve) {
             "01.00             ");
 }
 
+TEST(AngleToText, SignNamesOfEveryLengthFillTwelveCharacters) {
+  const std::string letters = "ABCDEFGHIJKLMNOP";
+  for (std::size_t length = 0; length <= letters.size(); ++length) {
+    SCOPED_TRACE(length);
+    SignTable signs = standardSigns();
+    // a longer name first, so that its bytes stay in the storage past the end
+    signs[2].assign(letters);
+    signs[2].assign(std::string_view(letters).substr(0, length));
+    const std::string name = (letters.substr(0, length) + std::string(12, ' ')).substr(0, 12);
+    EXPECT_EQ(std::string(angleToText(45.5, AngleMode::sign, signs).longText.view()),
+              "15.30 " + name);
+  }
+}
+
 TEST(AngleToText, NonFiniteValuesGiveWellFormedTexts) {
   const SignTable signs = standardSigns();
   const double nan = std::numeric_limits<double>::quiet_NaN();
