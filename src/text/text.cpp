@@ -292,8 +292,8 @@ AngleParts angleParts(double a) noexcept {
     parts.minutes = static_cast<int>((a - parts.whole) * 60.0 + kMinuteTolerance);
   } else {
     const double signSteps = std::floor(parts.whole / 30.0);
-    parts.withinSign = wholeToInt(
-        std::floor(maths::roundTo2((parts.whole / 30.0 - signSteps) * 30.0)));
+    parts.withinSign =
+        wholeToInt(std::floor(maths::roundTo2((parts.whole / 30.0 - signSteps) * 30.0)));
     parts.signIndex = wholeToInt(signSteps) + 1;
     parts.minutes = wholeToInt(std::floor((a - parts.whole) * 60.0 + kMinuteTolerance));
   }
@@ -337,7 +337,8 @@ AngleTexts angleToText(double degrees, AngleMode mode, const SignTable& signs) n
 
   if (mode == AngleMode::plain) {
     // The last three characters of the degrees' number text, blanks in front.
-    std::array<char, 8> longChars = {' ', ' ', ' ', '.', minuteDigits[0], minuteDigits[1], ' ', ' '};
+    std::array<char, 8> longChars = {' ', ' ', ' ', '.', minuteDigits[0], minuteDigits[1],
+                                     ' ', ' '};
     if (parts.whole < 1000.0) {
       // " " and the digits: one to three of them, right-aligned
       auto value = static_cast<unsigned>(parts.whole);

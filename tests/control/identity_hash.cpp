@@ -206,7 +206,7 @@ void addChart(IdentityHash& hash, const chart::ChartState& chart) {
 // of the same keys, and the chart of computeChart. runProgram keeps its own
 // state to itself, so the stages run once more here in the cycle's order.
 chart::ChartState cycleChart(const BirthAnswers& answers, std::string_view houseSystem,
-                              std::string_view outputMode, IdentityHash& hash) {
+                             std::string_view outputMode, IdentityHash& hash) {
   ReferenceDataStream stream;
   const chart::ReferenceTables tables = readReferenceTables(stream);
   console::VirtualConsole console;

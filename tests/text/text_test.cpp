@@ -298,8 +298,8 @@ AngleTexts angleTextsByFloatingPointSteps(double degrees, AngleMode mode, const 
   const double whole = std::floor(a);
   const double signSteps = std::floor(whole / 30.0);
   const double withinSign = std::floor(maths::roundTo2((whole / 30.0 - signSteps) * 30.0));
-  const int minutes = std::min(
-      59, static_cast<int>(std::floor((a - whole) * 60.0 + static_cast<double>(0.05f))));
+  const int minutes =
+      std::min(59, static_cast<int>(std::floor((a - whole) * 60.0 + static_cast<double>(0.05f))));
   const std::string degreeField(twoDigitField(static_cast<int>(withinSign)).view());
   const std::string minuteField(twoDigitField(minutes).view());
   AngleTexts texts;
