@@ -15,6 +15,7 @@
 #include "console/virtual_console.hpp"
 #include "control/program.hpp"
 #include "control/reference_data.hpp"
+#include "entry/answers.hpp"
 #include "entry/birth_record.hpp"
 #include "entry/entry_form.hpp"
 
@@ -65,18 +66,6 @@ static constexpr std::array<std::string_view, 3> kHouseSystems = {"p", "k", "e"}
 static constexpr std::array<std::string_view, 2> kOutputModes = {"s", "p"};
 // clang-format on
 
-// One birth as typed on the form, house system and mode left out.
-struct BirthAnswers {
-  std::string name;
-  std::string date;
-  std::string time;
-  std::string zone;
-  std::string daylightSaving;
-  std::string place;
-  std::string longitude;
-  std::string latitude;
-};
-
 // Draws from a generator whose sequence is fixed by the standard; the
 // library's distributions are not, so the reduction is our own.
 class Draw {
@@ -110,8 +99,9 @@ std::string signedWholeAndMinutes(Draw& draw, int limit) {
   return wholeAndMinutes(draw.below(2) == 1, whole, minutes);
 }
 
-BirthAnswers drawBirth(Draw& draw) {
-  BirthAnswers answers;
+// The birth's answers; house system and output are set for each run.
+entry::TypedAnswers drawBirth(Draw& draw) {
+  entry::TypedAnswers answers;
   answers.name = kNames[static_cast<std::size_t>(draw.below(kNames.size()))];
   const int year = 1800 + draw.below(300);
   const int month = 1 + draw.below(12);
@@ -129,15 +119,12 @@ BirthAnswers drawBirth(Draw& draw) {
   return answers;
 }
 
-void typeForm(console::VirtualConsole& console, const BirthAnswers& answers,
-              std::string_view houseSystem, std::string_view outputMode) {
-  for (const std::string* field :
-       {&answers.name, &answers.date, &answers.time, &answers.zone, &answers.daylightSaving,
-        &answers.place, &answers.longitude, &answers.latitude}) {
+void typeForm(console::VirtualConsole& console, const entry::TypedAnswers& answers) {
+  for (const std::string* field : {&answers.name, &answers.date, &answers.time, &answers.zone,
+                                   &answers.daylightSaving, &answers.place, &answers.longitude,
+                                   &answers.latitude, &answers.houseSystem, &answers.output}) {
     console.typeLine(*field);
   }
-  console.typeLine(houseSystem);
-  console.typeLine(outputMode);
   console.typeLine("");  // data correct
 }
 
@@ -205,12 +192,11 @@ void addChart(IdentityHash& hash, const chart::ChartState& chart) {
 // The chart state of the cycle: the same tables, the record the form makes
 // of the same keys, and the chart of computeChart. runProgram keeps its own
 // state to itself, so the stages run once more here in the cycle's order.
-chart::ChartState cycleChart(const BirthAnswers& answers, std::string_view houseSystem,
-                             std::string_view outputMode, IdentityHash& hash) {
+chart::ChartState cycleChart(const entry::TypedAnswers& answers, IdentityHash& hash) {
   ReferenceDataStream stream;
   const chart::ReferenceTables tables = readReferenceTables(stream);
   console::VirtualConsole console;
-  typeForm(console, answers, houseSystem, outputMode);
+  typeForm(console, answers);
   entry::BirthRecord record;
   std::string answerText;
   chart::ChartState chart{};
@@ -226,11 +212,10 @@ chart::ChartState cycleChart(const BirthAnswers& answers, std::string_view house
 
 // One whole program run: the form, the report and "n" at the closing prompt.
 // A key at every pause; the screen and cursor at every wait go into the hash.
-bool runCycle(const BirthAnswers& answers, std::string_view houseSystem,
-              std::string_view outputMode, IdentityHash& hash) {
+bool runCycle(const entry::TypedAnswers& answers, IdentityHash& hash) {
   console::VirtualConsole console;
   console::StringPrinter printer;
-  typeForm(console, answers, houseSystem, outputMode);
+  typeForm(console, answers);
   bool prompted = false;
   console.onKeyWait([&](const console::VirtualConsole& screen) {
     hash.addText(screen.toString());
@@ -265,11 +250,13 @@ IdentityResult identityHash(std::uint64_t seed, int births) {
   IdentityHash hash;
   IdentityResult result;
   for (int n = 0; n < births; ++n) {
-    const BirthAnswers answers = drawBirth(draw);
+    entry::TypedAnswers answers = drawBirth(draw);
     for (const std::string_view houseSystem : kHouseSystems) {
       for (const std::string_view outputMode : kOutputModes) {
-        addChart(hash, cycleChart(answers, houseSystem, outputMode, hash));
-        if (runCycle(answers, houseSystem, outputMode, hash)) ++result.cycles;
+        answers.houseSystem = houseSystem;
+        answers.output = outputMode;
+        addChart(hash, cycleChart(answers, hash));
+        if (runCycle(answers, hash)) ++result.cycles;
       }
     }
   }
