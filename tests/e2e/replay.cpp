@@ -3,11 +3,12 @@
 //
 //   velorin_replay [PRINTED] < SCRIPT
 //
-// SCRIPT has one item a line: "text " and characters typed as they stand
-// (blanks included), or "key " and the name of one key: enter, escape,
-// backspace, tab, ctrl-u, up, down, left, right, home, end, insert, delete,
-// pageup, pagedown, f1 to f12. Empty lines and lines starting with "#" are
-// skipped.
+// SCRIPT has one key a line: "text " and the characters typed, each a key of
+// its own (blanks included), or "key " and the name of one key: enter,
+// escape, backspace, tab, ctrl-u, up, down, left, right, home, end, insert,
+// delete, pageup, pagedown, f1 to f12. Lines starting with "#" are skipped. An
+// empty line ends a batch: at a wait with no key left the next batch is read,
+// so a caller can choose its keys from the screen it was just shown.
 //
 // Output, at every wait: "wait K R C V" (K keys of the script taken so far,
 // the cursor at row R, column C, V 1 when it is visible, else 0), then the 25
@@ -53,21 +54,22 @@ std::optional<Key> namedKey(std::string_view name) {
   return std::nullopt;
 }
 
-// Queues the script's keys; false with a message on a line it cannot read.
-bool typeScript(std::istream& script, velorin::console::VirtualConsole& console) {
+// Queues the next batch of the script's keys; false with a message on a line
+// it cannot read.
+bool typeBatch(std::istream& script, velorin::console::VirtualConsole& console, int& lineNumber) {
   std::string line;
-  int number = 0;
   while (std::getline(script, line)) {
-    ++number;
+    ++lineNumber;
     const std::string_view item = line;
-    if (item.empty() || item.front() == '#') continue;
+    if (item.empty()) return true;
+    if (item.front() == '#') continue;
     if (item.starts_with("text ")) {
       console.typeText(item.substr(5));
     } else if (const std::optional<Key> key = item.starts_with("key ") ? namedKey(item.substr(4))
                                                                       : std::nullopt) {
       console.type(*key);
     } else {
-      std::cerr << "velorin_replay: line " << number << ": not a key: " << line << '\n';
+      std::cerr << "velorin_replay: line " << lineNumber << ": not a key: " << line << '\n';
       return false;
     }
   }
@@ -83,12 +85,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   console::VirtualConsole console;
-  if (!typeScript(std::cin, console)) return 2;
-  const std::size_t scripted = console.pendingKeys();
+  std::size_t taken = 0;  // keys of earlier batches already taken
+  int lineNumber = 0;
+  bool readable = true;
   console.onKeyWait([&](const console::VirtualConsole& seen) {
-    std::cout << "wait " << scripted - seen.pendingKeys() << ' ' << seen.cursorRow() << ' '
+    std::cout << "wait " << taken - seen.pendingKeys() << ' ' << seen.cursorRow() << ' '
               << seen.cursorColumn() << ' ' << (seen.cursorVisible() ? 1 : 0) << '\n'
-              << seen.toString();
+              << seen.toString() << std::flush;
+    if (seen.pendingKeys() > 0 || !readable) return;
+    readable = typeBatch(std::cin, console, lineNumber);
+    taken += console.pendingKeys();
   });
   console::StringPrinter printer;
   int status = 0;
@@ -98,7 +104,8 @@ int main(int argc, char** argv) {
   } catch (const console::SessionEnd& end) {
     status = end.exitStatus();
   }
-  std::cout << "end " << status << '\n';
+  if (!readable) return 2;
+  std::cout << "end " << status << '\n' << std::flush;
   if (argc == 2) {
     std::ofstream(argv[1], std::ios::binary) << printer.bytes();
   }
