@@ -8,8 +8,8 @@ position, and the cursor's visibility where the terminal type can hide it.
 After the session the emulator's scroll region must be the whole screen, the
 exit status 0, standard error empty and a printer file the replay's bytes.
 
-    python3 velorin_differential.py --sessions 500 --seed 7     (scripts/soak)
-    python3 velorin_differential.py --terms vt100 --emulators pyte --seed 48 --sessions 1
+    scripts/soak 500                  500 sessions per TERM, on both emulators
+    scripts/soak 1 --terms vt100 --emulators pyte --seed 48     one of them again
 
 A session's keys depend only on its seed and the terminal type (whose entry
 says which keys it has), so a failure is replayed by its seed.
@@ -183,6 +183,10 @@ LONG_LISTINGS = [
 ]
 
 
+# The fields a birth of LONG_LISTINGS answers.
+LONG_FIELDS = (2, 3, 4, 5, 7, 8)
+
+
 def _days(month, year):
     if month == 2:
         return 29 if year % 4 == 0 and year not in (1800, 1900) else 28
@@ -339,14 +343,11 @@ class SessionPlan:
                                "\n".join(wait.rows))
         if field == 1:
             self._start_cycle()
+        valid, rejected = SessionPlan.FIELDS[field](self, rng)
         long = self.cycle["long"]
-        if long and field in (2, 3, 4, 5, 7, 8) and rng.random() < 0.85:
-            text = long[(2, 3, 4, 5, 7, 8).index(field)]
-        elif long and field == 6:
-            text = rng.choice(("", "Bern"))
-        else:
-            valid, rejected = SessionPlan.FIELDS[field](self, rng)
-            text = rejected if rejected is not None and rng.random() < 0.25 else valid
+        if long and field in LONG_FIELDS:
+            valid = long[LONG_FIELDS.index(field)]
+        text = rejected if rejected is not None and rng.random() < 0.25 else valid
         if field == 6:
             self.cycle["place"] = text
         return self._typed(text) + [Named("enter")]
@@ -395,15 +396,6 @@ class Session:
 
     def describe(self):
         return f"seed {self.seed}, TERM={self.term}, {self.size[0]}x{self.size[1]}"
-
-    def script(self):
-        """The session's keys as velorin_replay reads them."""
-        lines = []
-        for _, keys in self.steps:
-            lines += [f"key {key.name}" if isinstance(key, Named) else f"text {key}"
-                      for key in keys]
-            lines.append("")
-        return "\n".join(lines) + "\n"
 
 
 # -- the emulators ------------------------------------------------------------
@@ -545,23 +537,23 @@ class PyteEmulator:
         self.status = None
 
     def _read(self, timeout):
-        """Feeds what velorin wrote within the timeout to the screen; False
-        once the pty is closed."""
+        """Feeds what velorin writes within the timeout to the screen; the
+        number of bytes, or -1 once the pty is closed."""
         ready, _, _ = select.select([self.fd], [], [], timeout)
         if not ready:
-            return True
+            return 0
         try:
             data = os.read(self.fd, 65536)
         except BlockingIOError:
-            return True
+            return 0
         except OSError:  # EIO: the program has ended and the pty is closed
-            return False
+            return -1
         if not data:
-            return False
+            return -1
         self.received += len(data)
         self.log.write(data)
         self.emulator.stream.feed(data)
-        return True
+        return len(data)
 
     def output_size(self):
         self._read(0)
@@ -598,7 +590,7 @@ class PyteEmulator:
             elif time.monotonic() > deadline:
                 raise Mismatch(f"velorin did not end within {timeout} s")
             self._read(POLL_SECONDS)
-        while self._read(0.05):  # the last bytes still in the pty
+        while self._read(0.05) > 0:  # the last bytes still in the pty
             pass
         with open(os.path.join(self.dir, "stderr"), encoding="utf-8", errors="replace") as err:
             return self.status, err.read()
@@ -768,8 +760,8 @@ def main():
                 passed[term] += 1
                 continue
             failures[term] += 1
-            print(f"FAILED {failure}\n  again: {sys.argv[0]} --terms {term} --emulators "
-                  f"{','.join(emulators)} --seed {seed} --sessions 1\n", flush=True)
+            print(f"FAILED {failure}\n  again: scripts/soak 1 --terms {term} --emulators "
+                  f"{','.join(emulators)} --seed {seed}\n", flush=True)
     for term in terms:
         print(f"  {term:16s} {passed[term]:5d} passed {failures[term]:5d} failed")
     print(f"differential: {time.monotonic() - started:.0f} s", flush=True)

@@ -1,0 +1,78 @@
+#!/usr/bin/python3
+"""The real terminal shows what the virtual console shows: a few whole
+sessions with fixed seeds per terminal type and emulator (velorin_differential
+has the sessions and the comparison; scripts/soak runs many more).
+
+The seeds give, between them: both terminal sizes; long aspect listings in
+print mode (the closing screen shows the listing's end after it has scrolled)
+and in screen mode (four pauses in the listing); a printer file and a printer
+command; restarts at "Data correct" and at the closing prompt; rejected
+answers and answers mended with the editing keys.
+"""
+
+import sys
+import unittest
+
+sys.dont_write_bytecode = True  # keep the source folder clean
+
+from velorin_differential import Mismatch, Session, run_on
+from velorin_tmux import needs_tmux
+
+SEEDS = (19, 32, 30)
+
+
+class RealTerminalShowsTheVirtualScreen(unittest.TestCase):
+    def check(self, term, emulator):
+        if emulator == "pyte":
+            try:
+                import pyte  # noqa: F401
+            except ImportError:
+                raise unittest.SkipTest("python3-pyte is not installed (scripts/setup installs it)")
+        for seed in SEEDS:
+            with self.subTest(seed=seed):
+                session = Session(seed, term)
+                try:
+                    run_on(session, emulator)
+                except Mismatch as mismatch:
+                    self.fail(str(mismatch))
+                finally:
+                    session.close()
+
+    def test_tmux_256color_in_tmux(self):
+        self.check("tmux-256color", "tmux")
+
+    def test_tmux_256color_in_pyte(self):
+        self.check("tmux-256color", "pyte")
+
+    def test_xterm_256color_in_tmux(self):
+        self.check("xterm-256color", "tmux")
+
+    def test_xterm_256color_in_pyte(self):
+        self.check("xterm-256color", "pyte")
+
+    def test_screen_in_tmux(self):
+        self.check("screen", "tmux")
+
+    def test_screen_in_pyte(self):
+        self.check("screen", "pyte")
+
+    def test_vt100_in_tmux(self):
+        self.check("vt100", "tmux")
+
+    def test_vt100_in_pyte(self):
+        self.check("vt100", "pyte")
+
+    def test_linux_in_tmux(self):
+        self.check("linux", "tmux")
+
+    def test_linux_in_pyte(self):
+        self.check("linux", "pyte")
+
+
+if __name__ == "__main__":
+    needs_tmux()
+    result = unittest.main(exit=False).result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    # CTest counts 77 as skipped.
+    sys.exit(77 if result.skipped and len(result.skipped) == result.testsRun else 0)
