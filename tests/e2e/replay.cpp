@@ -39,11 +39,11 @@ std::optional<Key> namedKey(std::string_view name) {
     std::string_view name;
     const Key& key;
   } kNamed[] = {
-      {"enter", keys::kEnter},         {"escape", keys::kEscape}, {"backspace", keys::kBackspace},
-      {"tab", keys::kTab},             {"ctrl-u", keys::kClearLine}, {"up", keys::kUp},
-      {"down", keys::kDown},           {"left", keys::kLeft},     {"right", keys::kRight},
-      {"home", keys::kHome},           {"end", keys::kEnd},       {"insert", keys::kInsert},
-      {"delete", keys::kDelete},       {"pageup", keys::kPageUp}, {"pagedown", keys::kPageDown},
+      {"enter", keys::kEnter},   {"escape", keys::kEscape},    {"backspace", keys::kBackspace},
+      {"tab", keys::kTab},       {"ctrl-u", keys::kClearLine}, {"up", keys::kUp},
+      {"down", keys::kDown},     {"left", keys::kLeft},        {"right", keys::kRight},
+      {"home", keys::kHome},     {"end", keys::kEnd},          {"insert", keys::kInsert},
+      {"delete", keys::kDelete}, {"pageup", keys::kPageUp},    {"pagedown", keys::kPageDown},
   };
   for (const auto& named : kNamed) {
     if (named.name == name) return named.key;
@@ -65,8 +65,8 @@ bool typeBatch(std::istream& script, velorin::console::VirtualConsole& console, 
     if (item.front() == '#') continue;
     if (item.starts_with("text ")) {
       console.typeText(item.substr(5));
-    } else if (const std::optional<Key> key = item.starts_with("key ") ? namedKey(item.substr(4))
-                                                                      : std::nullopt) {
+    } else if (const std::optional<Key> key =
+                   item.starts_with("key ") ? namedKey(item.substr(4)) : std::nullopt) {
       console.type(*key);
     } else {
       std::cerr << "velorin_replay: line " << lineNumber << ": not a key: " << line << '\n';
