@@ -755,7 +755,10 @@ def main():
     passed = {term: 0 for term in terms}
     started = time.monotonic()
     with concurrent.futures.ProcessPoolExecutor(options.jobs) as pool:
-        for seed, term, failure in pool.map(_one, jobs):
+        for done, (seed, term, failure) in enumerate(pool.map(_one, jobs), start=1):
+            if done % 100 == 0:
+                print(f"  {done} of {len(jobs)} sessions, {time.monotonic() - started:.0f} s",
+                      flush=True)
             if failure is None:
                 passed[term] += 1
                 continue
