@@ -69,6 +69,23 @@ class RealTerminalShowsTheVirtualScreen(unittest.TestCase):
         self.check("linux", "pyte")
 
 
+class TheComparisonSeesADifference(unittest.TestCase):
+    def test_one_wrong_cell_fails_the_session_with_the_rows_that_differ(self):
+        session = Session(SEEDS[0], "xterm-256color", size=(80, 25))
+        self.addCleanup(session.close)
+        wait, _ = session.steps[2]
+        wrong = wait.rows[3][:30] + "#" + wait.rows[3][31:]
+        self.assertNotEqual(wrong, wait.rows[3])
+        wait.rows[3] = wrong
+        with self.assertRaises(Mismatch) as caught:
+            run_on(session, "tmux", timeout=1.0)
+        lines = str(caught.exception).split("\n")
+        self.assertIn("  row  4 expected |" + wrong.rstrip() + "|", lines)
+        self.assertTrue(lines[0].endswith("wait 3 of " + str(len(session.steps)) +
+                                          ", after the keys " + repr(session.steps[1][1]) + ":"),
+                        lines[0])
+
+
 if __name__ == "__main__":
     needs_tmux()
     result = unittest.main(exit=False).result
