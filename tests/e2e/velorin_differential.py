@@ -165,7 +165,7 @@ class Named:
 # -- random sessions ----------------------------------------------------------
 
 # Births whose aspect listings are long: 48 to 60 lines, so that screen mode
-# pauses four or five times in the listing and print mode scrolls it far.
+# pauses three or four times in the listing and print mode scrolls it far.
 # Date, time, zone, daylight saving, longitude and latitude as typed.
 LONG_LISTINGS = [
     ("24.6.1885", "9.14", "-7", "", "113.37", "-12.00"),     # 60 lines
@@ -334,7 +334,7 @@ class SessionPlan:
             if self.reports_left <= 0:
                 return [rng.choice("nN")]
             restart = self._any_key()
-            while getattr(restart, "lower", lambda: "")() == "n":
+            while isinstance(restart, str) and restart in "nN":
                 restart = self._any_key()
             return [restart]
         field = wait.field()
@@ -366,14 +366,22 @@ class Session:
         self.size = size or rng.choice(SIZES)
         self.printer = rng.choice(("file", "command"))
         self.dir = tempfile.mkdtemp(prefix=f"velorin-differential-{seed}-")
-        plan = SessionPlan(seed, set(keys))
         self.steps = []  # (wait, keys answering it)
+        try:
+            self._play(SessionPlan(seed, set(keys)))
+        except BaseException:
+            self.close()
+            raise
+
+    def _play(self, plan):
+        """The waits of the session on the virtual console, each answered as
+        the plan chooses from its screen."""
         replay = Replay(os.path.join(self.dir, "printed"))
         try:
             wait = replay.next()
             while wait is not None:
                 if len(self.steps) > 1000:
-                    raise RuntimeError(f"seed {seed}: the session does not end")
+                    raise RuntimeError(f"seed {self.seed}: the session does not end")
                 answer = plan.answer(wait)
                 self.steps.append((wait, answer))
                 replay.send(answer)
@@ -381,7 +389,8 @@ class Session:
         finally:
             replay.close()
         if replay.status != 0:
-            raise RuntimeError(f"seed {seed}: velorin_replay ended with status {replay.status}")
+            raise RuntimeError(f"seed {self.seed}: velorin_replay ended with status "
+                               f"{replay.status}")
         with open(os.path.join(self.dir, "printed"), "rb") as printed:
             self.printed = printed.read()
 
