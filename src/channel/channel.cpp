@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "console/safe_text.hpp"
 #include "console/utf8.hpp"
 
 namespace velorin::channel {
@@ -68,7 +69,7 @@ ReportLine fitToColumns(std::string_view text, int columns) noexcept {
   while (at < text.size() && used < columns) {
     const auto lead = static_cast<unsigned char>(text[at]);
     if (lead < 0x80U) {
-      out += (lead < 0x20U || lead == 0x7FU) ? ' ' : static_cast<char>(lead);
+      out += console::isControlByte(lead) ? ' ' : static_cast<char>(lead);
       ++at;
       ++used;
       continue;

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <utility>
 
+#include "console/safe_text.hpp"
+
 extern char** environ;
 
 namespace velorin::console {
@@ -37,15 +39,9 @@ constexpr std::size_t kErrorLineBytes = 160;
 // program from its other work.
 constexpr int kErrorReadsAtOnce = 16;
 
-[[nodiscard]] bool isControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
-
 // The setting as it can stand in a one-line message: control characters as "?".
 [[nodiscard]] std::string shown(std::string_view setting) {
-  std::string out(setting);
-  for (char& c : out) {
-    if (isControl(static_cast<unsigned char>(c))) c = '?';
-  }
-  return out;
+  return withControlsReplaced(setting, '?');
 }
 
 [[noreturn]] void fault(std::string_view setting, std::string_view reason) {
@@ -184,10 +180,7 @@ class FaultyPrinter final : public Printer {
 
 // The text of a command's error line as it can stand in a one-line message.
 [[nodiscard]] std::string trimmedLine(std::string_view line) {
-  std::string out;
-  for (const char c : line) {
-    out += isControl(static_cast<unsigned char>(c)) ? ' ' : c;
-  }
+  std::string out = withControlsReplaced(line, ' ');
   const std::size_t first = out.find_first_not_of(' ');
   if (first == std::string::npos) return {};
   out = out.substr(first, out.find_last_not_of(' ') - first + 1);
@@ -500,7 +493,7 @@ std::string settingProblem(std::string_view setting) {
   if (setting.empty()) return "names no printer";
   if (setting == "|") return "names no command";
   for (const char c : setting) {
-    if (isControl(static_cast<unsigned char>(c))) return "contains a control character";
+    if (isControlByte(static_cast<unsigned char>(c))) return "contains a control character";
   }
   return {};
 }

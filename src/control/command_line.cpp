@@ -1,5 +1,7 @@
 #include "control/command_line.hpp"
 
+#include "console/safe_text.hpp"
+
 namespace velorin::control {
 namespace {
 
@@ -45,17 +47,6 @@ std::string versionText(const ProgramFacts& facts) {
   return text;
 }
 
-// An argument as it can be shown on a terminal: control characters become '?'
-// so that an escape sequence in it cannot act on the screen.
-std::string shown(std::string_view argument) {
-  std::string text(argument);
-  for (char& c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f) c = '?';
-  }
-  return text;
-}
-
 }  // namespace
 
 std::optional<CommandLineAnswer> answerCommandLine(const std::vector<std::string_view>& arguments,
@@ -66,9 +57,10 @@ std::optional<CommandLineAnswer> answerCommandLine(const std::vector<std::string
   if (first == "--version") {
     return CommandLineAnswer{0, OutputStream::standardOutput, versionText(facts)};
   }
-  return CommandLineAnswer{
-      kBadArgumentStatus, OutputStream::standardError,
-      "velorin: unknown argument '" + shown(first) + "'; try 'velorin --help'\n"};
+  return CommandLineAnswer{kBadArgumentStatus, OutputStream::standardError,
+                           "velorin: unknown argument '" +
+                               console::withControlsReplaced(first, '?') +
+                               "'; try 'velorin --help'\n"};
 }
 
 }  // namespace velorin::control
