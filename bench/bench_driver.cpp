@@ -18,9 +18,9 @@
 #include "channel/channel.hpp"
 #include "chart_harness.hpp"
 #include "console/key.hpp"
-#include "console/printer.hpp"
 #include "console/virtual_console.hpp"
 #include "control/program.hpp"
+#include "printer/printer.hpp"
 #include "report/closing_section.hpp"
 #include "report/report_driver.hpp"
 
@@ -49,9 +49,10 @@ int reports(int repeats) {
     for (std::size_t i = 0; i < harness.size(); ++i) {
       velorin::console::VirtualConsole console;
       console.type(velorin::console::keys::character(U'n'));
-      velorin::console::StringPrinter printer;
+      velorin::printer::StringPrinter printer;
       velorin::chart::ChartState chart = computed[i];
-      velorin::channel::Channel channel(console, printer, harness.record(i).outputMode);
+      velorin::channel::Channel channel(console, printer,
+                                        velorin::entry::printsReport(harness.record(i)));
       velorin::report::runReport(harness.record(i), harness.tables(), chart, channel);
       (void)velorin::report::printClosingSection(harness.tables(), chart, channel,
                                                  "Computed with Velorin from its built-in tables");
@@ -71,7 +72,7 @@ int cycles(int repeats) {
       velorin::console::VirtualConsole console;
       velorin::bench::typeAnswers(console, answers);
       console.type(velorin::console::keys::character(U'n'));
-      velorin::console::StringPrinter printer;
+      velorin::printer::StringPrinter printer;
       if (velorin::control::runProgram(console, printer, settings) != 0 ||
           printer.reportCount() != 1) {
         std::fprintf(stderr, "the scripted cycle did not end at the closing prompt\n");
@@ -100,9 +101,9 @@ int dump() {
         console.onKeyWait([&screens](const velorin::console::VirtualConsole& c) {
           std::printf("-- screen %d\n%s\n", ++screens, c.toString().c_str());
         });
-        velorin::console::StringPrinter printer;
+        velorin::printer::StringPrinter printer;
         std::printf("== system %d mode %d record %zu\n", system, mode, i);
-        velorin::channel::Channel channel(console, printer, mode);
+        velorin::channel::Channel channel(console, printer, mode == velorin::entry::kPrintMode);
         velorin::report::runReport(harness.record(i), harness.tables(), chart, channel);
         (void)velorin::report::printClosingSection(
             harness.tables(), chart, channel, "Computed with Velorin from its built-in tables");

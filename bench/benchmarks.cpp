@@ -19,10 +19,10 @@
 #include "channel/channel.hpp"
 #include "chart_harness.hpp"
 #include "console/key.hpp"
-#include "console/printer.hpp"
 #include "console/virtual_console.hpp"
 #include "control/program.hpp"
 #include "math_trace.hpp"
+#include "printer/printer.hpp"
 #include "report/closing_section.hpp"
 #include "report/report_driver.hpp"
 
@@ -150,12 +150,12 @@ void BM_Report(benchmark::State& state) {
   for (auto _ : state) {
     console::VirtualConsole console;
     console.type(console::keys::character(U'n'));
-    console::StringPrinter printer;
+    printer::StringPrinter printer;
     chart::ChartState chart = charts[i];
     const entry::BirthRecord& record = harness.record(i);
     const auto start = Clock::now();
     const AllocationScope scope;
-    channel::Channel channel(console, printer, record.outputMode);
+    channel::Channel channel(console, printer, entry::printsReport(record));
     report::runReport(record, harness.tables(), chart, channel);
     const console::Key key =
         report::printClosingSection(harness.tables(), chart, channel, kSettings.notice);
@@ -179,7 +179,7 @@ double runSession(const std::vector<BirthAnswers>& answers, std::size_t first, i
     typeAnswers(console, answers[(first + static_cast<std::size_t>(c)) % answers.size()]);
     console.type(console::keys::character(c + 1 == cycles ? U'n' : U'y'));
   }
-  console::StringPrinter printer;
+  printer::StringPrinter printer;
   const auto start = Clock::now();
   const AllocationScope scope;
   const int status = control::runProgram(console, printer, kSettings);

@@ -13,12 +13,12 @@
 
 #include "build_settings.hpp"
 #include "console/console.hpp"
-#include "console/device_printer.hpp"
-#include "console/printer.hpp"
-#include "console/terminal_console.hpp"
-#include "console/terminal_session.hpp"
 #include "control/command_line.hpp"
 #include "control/program.hpp"
+#include "printer/device_printer.hpp"
+#include "printer/printer.hpp"
+#include "terminal/terminal_console.hpp"
+#include "terminal/terminal_session.hpp"
 
 namespace {
 
@@ -59,10 +59,10 @@ int main(int argc, char** argv) {
   std::string message;
   try {
     // Destroyed before any handler below runs: the terminal is back first.
-    console::TerminalSession session;
-    console::TerminalConsole terminal(session);
-    const std::unique_ptr<console::Printer> printer = console::makePrinter(
-        console::chosenPrinterSetting(std::getenv("VELORIN_PRINTER"), settings::kPrinterDevice),
+    terminal::TerminalSession session;
+    terminal::TerminalConsole terminal(session);
+    const std::unique_ptr<printer::Printer> printer = printer::makePrinter(
+        printer::chosenPrinterSetting(std::getenv("VELORIN_PRINTER"), settings::kPrinterDevice),
         terminal, terminal,
         [&session](std::function<void()> undo) { session.addUndo(std::move(undo)); });
     status = control::runProgram(terminal, *printer,
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   } catch (const console::SessionEnd& end) {
     status = end.exitStatus();
     message = end.what();
-  } catch (const console::PrinterFault& fault) {
+  } catch (const printer::PrinterFault& fault) {
     status = 1;
     message = std::string("velorin: ") + fault.what();
   } catch (const std::exception& error) {

@@ -4,7 +4,7 @@
 
 #include "console/console.hpp"
 #include "console/key.hpp"
-#include "console/printer.hpp"
+#include "printer/printer.hpp"
 #include "text/fixed_string.hpp"
 
 // The print operations of the report: every report line reaches the screen,
@@ -40,12 +40,12 @@ inline constexpr int kFooterLines = 16;
 
 class Channel {
  public:
-  Channel(console::Console& console, console::Printer& printer, int outputMode) noexcept
-      : console_(console), printer_(printer), outputMode_(outputMode) {}
+  Channel(console::Console& console, printer::Printer& printer, bool printMode) noexcept
+      : console_(console), printer_(printer), printMode_(printMode) {}
   Channel(const Channel&) = delete;
   Channel& operator=(const Channel&) = delete;
 
-  [[nodiscard]] bool printMode() const noexcept { return outputMode_ == console::kPrintMode; }
+  [[nodiscard]] bool printMode() const noexcept { return printMode_; }
 
   // The shared ReportLine: set it, then call an operation. Only emitTitle
   // changes it.
@@ -92,8 +92,8 @@ class Channel {
 
  private:
   console::Console& console_;
-  console::Printer& printer_;
-  int outputMode_;
+  printer::Printer& printer_;
+  bool printMode_;
   ReportLine line_;
 };
 

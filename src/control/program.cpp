@@ -28,7 +28,7 @@ struct CycleState {
 
 }  // namespace
 
-int runProgram(console::Console& console, console::Printer& printer, const Settings& settings) {
+int runProgram(console::Console& console, printer::Printer& printer, const Settings& settings) {
   for (;;) {
     CycleState state{};
     // Program start: the sign names; entry stage: the body names and aspect rows.
@@ -41,7 +41,7 @@ int runProgram(console::Console& console, console::Printer& printer, const Setti
     }
 
     chart::computeChart(state.record, state.tables, state.stream, state.chart);
-    channel::Channel channel(console, printer, state.record.outputMode);
+    channel::Channel channel(console, printer, entry::printsReport(state.record));
     report::runReport(state.record, state.tables, state.chart, channel);
     const console::Key key =
         report::printClosingSection(state.tables, state.chart, channel, settings.notice);

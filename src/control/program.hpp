@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/console.hpp"
-#include "console/printer.hpp"
+#include "printer/printer.hpp"
 
 namespace velorin::control {
 
@@ -14,8 +14,8 @@ struct Settings {
 };
 
 // Runs horoscope cycles until the user declines another one; returns the exit
-// status (0). A printer fault propagates as console::PrinterFault, the end of
+// status (0). A printer fault propagates as printer::PrinterFault, the end of
 // the session (signal, closed terminal) as console::SessionEnd.
-int runProgram(console::Console& console, console::Printer& printer, const Settings& settings);
+int runProgram(console::Console& console, printer::Printer& printer, const Settings& settings);
 
 }  // namespace velorin::control

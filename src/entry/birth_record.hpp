@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "console/printer.hpp"
 #include "timescale/time_scale.hpp"
 
 namespace velorin::entry {
@@ -11,8 +10,10 @@ inline constexpr int kPlacidus = 1;
 inline constexpr int kKoch = 2;
 inline constexpr int kEqualHouses = 3;
 
-using console::kPrintMode;
-using console::kScreenMode;
+// The output modes of a horoscope: kPrintMode sends the report to the printer
+// too; every other value, kScreenMode among them, shows it on the screen only.
+inline constexpr int kScreenMode = 3;
+inline constexpr int kPrintMode = 4;
 
 // The answers of the entry form: the texts as later echoed in the report and
 // the numbers converted from them.
@@ -37,6 +38,11 @@ struct BirthRecord {
   int houseSystem = 0;             // kPlacidus, kKoch or kEqualHouses
   int outputMode = 0;              // kScreenMode or kPrintMode (4 is print, anything else screen)
 };
+
+// Whether the report of a record also goes to the printer.
+[[nodiscard]] constexpr bool printsReport(const BirthRecord& record) noexcept {
+  return record.outputMode == kPrintMode;
+}
 
 // The date and times of a confirmed record, as the time scale reads them.
 [[nodiscard]] inline timescale::BirthInstant birthInstant(const BirthRecord& record) noexcept {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "console/printer.hpp"
 #include "console/virtual_console.hpp"
+#include "printer/printer.hpp"
 #include "support/reference_texts.hpp"
 #include "text/number_text.hpp"
 
@@ -319,15 +319,15 @@ struct Listing {
   std::string finalScreen;
 };
 
-Listing listAspectLines(int n, int mode) {
+Listing listAspectLines(int n, bool printMode) {
   console::VirtualConsole screen;
-  console::StringPrinter printer;
+  printer::StringPrinter printer;
   Listing listing;
   screen.onKeyWait([&](const console::VirtualConsole& seen) {
     listing.pages.push_back(seen.toString());
     screen.type(console::keys::kEnter);
   });
-  channel::Channel channel(screen, printer, mode);
+  channel::Channel channel(screen, printer, printMode);
   listing.aspectLineCount =
       listAspects(listingOf(n), standardBodies(), standardAspects(), standardSigns(), channel);
   listing.printed = printer.bytes();
@@ -350,13 +350,13 @@ std::vector<std::string> heading() { return {"Aspects", "", std::string(kAspectH
 TEST(ListAspects, CountsOneMoreThanTheLinesListed) {
   for (const int n : {0, 1, 10, 17, 40}) {
     SCOPED_TRACE(n);
-    EXPECT_EQ(listAspectLines(n, 3).aspectLineCount, n + 1);
-    EXPECT_EQ(listAspectLines(n, 4).aspectLineCount, n + 1);
+    EXPECT_EQ(listAspectLines(n, false).aspectLineCount, n + 1);
+    EXPECT_EQ(listAspectLines(n, true).aspectLineCount, n + 1);
   }
 }
 
 TEST(ListAspects, TenLinesFitTheFirstScreenPage) {
-  const Listing listing = listAspectLines(10, 3);
+  const Listing listing = listAspectLines(10, false);
   EXPECT_TRUE(listing.pages.empty());
   std::vector<std::string> rows = heading();
   rows.insert(rows.end(), 10, kLine);
@@ -364,7 +364,7 @@ TEST(ListAspects, TenLinesFitTheFirstScreenPage) {
 }
 
 TEST(ListAspects, EleventhLineWaitsForAKey) {
-  const Listing listing = listAspectLines(11, 3);
+  const Listing listing = listAspectLines(11, false);
   ASSERT_EQ(listing.pages.size(), 1U);
   std::vector<std::string> first = heading();
   first.insert(first.end(), 10, kLine);
@@ -377,7 +377,7 @@ TEST(ListAspects, EleventhLineWaitsForAKey) {
 // Screen pauses before lines 11, 25, 39 and 53, none later: each later page
 // holds 14 lines.
 TEST(ListAspects, ScreenPausesAtFixedLineCounts) {
-  const Listing listing = listAspectLines(60, 3);
+  const Listing listing = listAspectLines(60, false);
   ASSERT_EQ(listing.pages.size(), 4U);
   std::vector<std::string> full(14, kLine);
   full.resize(15);
@@ -400,7 +400,7 @@ std::vector<std::string> printedLines(const std::string& bytes) {
 }
 
 TEST(ListAspects, SixteenPrintedLinesNeedNoPageBreak) {
-  const Listing listing = listAspectLines(16, 4);
+  const Listing listing = listAspectLines(16, true);
   EXPECT_TRUE(listing.pages.empty());
   std::vector<std::string> expected = {"Aspects", "-------", "", "", std::string(kAspectHeader),
                                        ""};
@@ -411,7 +411,7 @@ TEST(ListAspects, SixteenPrintedLinesNeedNoPageBreak) {
 TEST(ListAspects, SeventeenthPrintedLineFollowsThePageBreak) {
   for (const int n : {17, 30}) {
     SCOPED_TRACE(n);
-    const Listing listing = listAspectLines(n, 4);
+    const Listing listing = listAspectLines(n, true);
     EXPECT_TRUE(listing.pages.empty());  // print mode never pauses the listing
     std::vector<std::string> expected = {"Aspects", "-------", "", "", std::string(kAspectHeader),
                                          ""};

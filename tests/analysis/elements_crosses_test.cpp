@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "console/printer.hpp"
 #include "console/virtual_console.hpp"
+#include "printer/printer.hpp"
 
 namespace velorin::analysis {
 namespace {
@@ -80,12 +80,12 @@ class PrintElementsAndCrosses : public ::testing::Test {
  protected:
   ElementCrossTally tally_{};
   console::VirtualConsole screen_;
-  console::StringPrinter printer_;
+  printer::StringPrinter printer_;
 };
 
 TEST_F(PrintElementsAndCrosses, ShowsEveryCellOnTheScreen) {
   tally_.count = {{{0, 1, 2}, {3, 0, 0}, {0, 0, 0}, {0, 4, 0}}};
-  channel::Channel channel(screen_, printer_, 3);
+  channel::Channel channel(screen_, printer_, false);
   printElementsAndCrosses(tally_, channel);
   const std::vector<std::string> expected = {
       "Elements and crosses",
@@ -108,7 +108,7 @@ TEST_F(PrintElementsAndCrosses, ShowsEveryCellOnTheScreen) {
 // printer gets the dash row and the empty line under the title.
 TEST_F(PrintElementsAndCrosses, PrintsTenLinesWithTheRowsAsTheyFall) {
   tally_.count[2][0] = 10.0;
-  channel::Channel channel(screen_, printer_, 4);
+  channel::Channel channel(screen_, printer_, true);
   printElementsAndCrosses(tally_, channel);
   EXPECT_EQ(printer_.bytes(),
             "Elements and crosses\r\n"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "console/printer.hpp"
 #include "console/virtual_console.hpp"
+#include "printer/printer.hpp"
 
 namespace velorin::channel {
 namespace {
@@ -37,7 +37,7 @@ class ChannelTest : public ::testing::Test {
   }
 
   console::VirtualConsole screen_;
-  console::StringPrinter printer_;
+  printer::StringPrinter printer_;
 };
 
 // Every operation, in both modes: what the screen shows and what the
@@ -96,16 +96,16 @@ TEST_F(ChannelTest, EachOperationReachesTheChannelsOfItsMode) {
        ""},
   };
   for (const auto& c : kCases) {
-    for (const int mode : {3, 4}) {
-      SCOPED_TRACE(std::string(c.what) + (mode == 4 ? " in print mode" : " in screen mode"));
+    for (const bool printMode : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (printMode ? " in print mode" : " in screen mode"));
       console::VirtualConsole screen;
-      console::StringPrinter printer;
-      Channel channel(screen, printer, mode);
+      printer::StringPrinter printer;
+      Channel channel(screen, printer, printMode);
       c.operation(channel);
       EXPECT_EQ(screen.rowText(1), c.screenRows[0]);
       EXPECT_EQ(screen.rowText(2), c.screenRows[1]);
       EXPECT_EQ(screen.cursorRow(), c.cursorRow);
-      EXPECT_EQ(printer.bytes(), mode == 4 ? c.printed : "");
+      EXPECT_EQ(printer.bytes(), printMode ? c.printed : "");
       EXPECT_EQ(printer.reportCount(), 0);
     }
   }
@@ -113,7 +113,7 @@ TEST_F(ChannelTest, EachOperationReachesTheChannelsOfItsMode) {
 
 TEST_F(ChannelTest, ScreenComesFirstThenThePrinter) {
   std::vector<std::string> order;
-  class OrderPrinter final : public console::Printer {
+  class OrderPrinter final : public printer::Printer {
    public:
     OrderPrinter(std::vector<std::string>& order, const console::VirtualConsole& screen)
         : order_(order), screen_(screen) {}
@@ -127,45 +127,37 @@ TEST_F(ChannelTest, ScreenComesFirstThenThePrinter) {
     std::vector<std::string>& order_;
     const console::VirtualConsole& screen_;
   } printer(order, screen_);
-  Channel channel(screen_, printer, 4);
+  Channel channel(screen_, printer, true);
   channel.emitLine("first");
   channel.emitBlankLine();
   EXPECT_EQ(order, (std::vector<std::string>{"printer first after screen row 1",
                                              "printer  after screen row 2"}));
 }
 
-// Output mode 3 and every other value than 4 give the same screens and never
-// touch the printer.
-TEST_F(ChannelTest, EveryModeOtherThanFourIsScreenMode) {
-  const auto session = [](int mode) {
-    console::VirtualConsole screen;
-    console::StringPrinter printer;
-    std::vector<std::string> seen;
-    screen.onKeyWait([&](const console::VirtualConsole& s) { seen.push_back(s.toString()); });
-    screen.type(console::keys::kEnter);
-    Channel channel(screen, printer, mode);
-    channel.emitTitle("Planets");
-    channel.emitBlankLine();
-    channel.line().assign("planet        longitude");
-    channel.printerLineAndBlank();
-    channel.emitLine("Sun       ");
-    channel.printerBlankLine();
-    channel.emitDoubleRule();
-    channel.endSection();
-    seen.push_back(screen.toString());
-    EXPECT_EQ(printer.bytes(), "") << "mode " << mode;
-    EXPECT_FALSE(channel.printMode());
-    return seen;
-  };
-  const std::vector<std::string> screenMode = session(3);
-  ASSERT_EQ(screenMode.size(), 2U);
-  for (const int mode : {0, 1, 2, 5, -4, 44}) {
-    EXPECT_EQ(session(mode), screenMode) << "mode " << mode;
-  }
+// Screen mode pauses at the section end and never touches the printer.
+TEST_F(ChannelTest, ScreenModeNeverTouchesThePrinter) {
+  console::VirtualConsole screen;
+  printer::StringPrinter printer;
+  std::vector<std::string> seen;
+  screen.onKeyWait([&](const console::VirtualConsole& s) { seen.push_back(s.toString()); });
+  screen.type(console::keys::kEnter);
+  Channel channel(screen, printer, false);
+  channel.emitTitle("Planets");
+  channel.emitBlankLine();
+  channel.line().assign("planet        longitude");
+  channel.printerLineAndBlank();
+  channel.emitLine("Sun       ");
+  channel.printerBlankLine();
+  channel.emitDoubleRule();
+  channel.endSection();
+  seen.push_back(screen.toString());
+  EXPECT_EQ(printer.bytes(), "");
+  EXPECT_FALSE(channel.printMode());
+  EXPECT_EQ(seen.size(), 2U);
 }
 
 TEST_F(ChannelTest, SectionEndInScreenModeWaitsOnRowSixteen) {
-  Channel channel(screen_, printer_, 3);
+  Channel channel(screen_, printer_, false);
   channel.emitLine("Cusps of the houses");
   std::vector<std::string> seen;
   screen_.onKeyWait([&](const console::VirtualConsole& s) {
@@ -186,7 +178,7 @@ TEST_F(ChannelTest, SectionEndInScreenModeWaitsOnRowSixteen) {
 }
 
 TEST_F(ChannelTest, SectionEndInPrintModeClearsWithoutWaiting) {
-  Channel channel(screen_, printer_, 4);
+  Channel channel(screen_, printer_, true);
   channel.emitLine("Input");
   screen_.type(console::keys::character(U'x'));  // must stay for the next pause
   channel.endSection();
@@ -196,7 +188,7 @@ TEST_F(ChannelTest, SectionEndInPrintModeClearsWithoutWaiting) {
 }
 
 TEST_F(ChannelTest, WaitForKeyReturnsTheKeyTypedAhead) {
-  Channel channel(screen_, printer_, 3);
+  Channel channel(screen_, printer_, false);
   screen_.type(console::keys::kEscape);
   screen_.type(console::keys::character(U'N'));
   channel.screenText("Another horoscope (y/n)? ");
@@ -206,7 +198,7 @@ TEST_F(ChannelTest, WaitForKeyReturnsTheKeyTypedAhead) {
 }
 
 TEST_F(ChannelTest, TitleLeavesItsDashRowInTheSharedLine) {
-  Channel channel(screen_, printer_, 4);
+  Channel channel(screen_, printer_, true);
   channel.emitTitle("Cusps of the houses");
   EXPECT_EQ(channel.line().view(), "-------------------");
   EXPECT_EQ(printer_.bytes(), "Cusps of the houses\r\n-------------------\r\n\r\n");
@@ -322,8 +314,8 @@ TEST_F(ChannelTest, EveryTextOperationFitsItsText) {
     for (const auto& t : kTexts) {
       SCOPED_TRACE(std::string(c.what) + ": " + t.shown);
       console::VirtualConsole screen;
-      console::StringPrinter printer;
-      Channel channel(screen, printer, 4);
+      printer::StringPrinter printer;
+      Channel channel(screen, printer, true);
       c.operation(channel, t.text);
       EXPECT_EQ(screen.rowText(1), row(c.onScreen ? t.shown : ""));
       EXPECT_EQ(screen.rowText(2), row(""));
@@ -333,7 +325,7 @@ TEST_F(ChannelTest, EveryTextOperationFitsItsText) {
 }
 
 TEST_F(ChannelTest, LongTypedLineIsCutOnBothChannels) {
-  Channel channel(screen_, printer_, 4);
+  Channel channel(screen_, printer_, true);
   channel.emitLine("Place of birth                " + std::string(60, 'L'));
   const std::string shown = "Place of birth                " + std::string(50, 'L');
   EXPECT_EQ(screen_.rowText(1), shown);

@@ -11,13 +11,13 @@
 #include "chart/chart_state.hpp"
 #include "console/console.hpp"
 #include "console/key.hpp"
-#include "console/printer.hpp"
 #include "console/virtual_console.hpp"
 #include "control/program.hpp"
 #include "control/reference_data.hpp"
 #include "entry/answers.hpp"
 #include "entry/birth_record.hpp"
 #include "entry/entry_form.hpp"
+#include "printer/printer.hpp"
 
 namespace velorin::control {
 
@@ -214,7 +214,7 @@ chart::ChartState cycleChart(const entry::TypedAnswers& answers, IdentityHash& h
 // A key at every pause; the screen and cursor at every wait go into the hash.
 bool runCycle(const entry::TypedAnswers& answers, IdentityHash& hash) {
   console::VirtualConsole console;
-  console::StringPrinter printer;
+  printer::StringPrinter printer;
   typeForm(console, answers);
   bool prompted = false;
   console.onKeyWait([&](const console::VirtualConsole& screen) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "console/printer.hpp"
 #include "console/virtual_console.hpp"
+#include "printer/printer.hpp"
 
 namespace velorin::control {
 namespace {
@@ -46,7 +46,7 @@ class Session {
   void typeAheadAfterForm(std::string key) { typeAhead_ = std::move(key); }
 
   console::VirtualConsole& console() { return console_; }
-  const console::StringPrinter& printer() const { return printer_; }
+  const printer::StringPrinter& printer() const { return printer_; }
   // Screens at the pauses and prompts of the report (not at form fields).
   const std::vector<std::string>& pages() const { return pages_; }
   const std::vector<bool>& cursorAtPages() const { return cursorAtPages_; }
@@ -81,7 +81,7 @@ class Session {
   }
 
   console::VirtualConsole console_;
-  console::StringPrinter printer_;
+  printer::StringPrinter printer_;
   std::vector<std::string> closingKeys_;
   std::vector<Answers> forms_;
   std::string typeAhead_;
@@ -204,7 +204,7 @@ TEST(HoroscopeCycle, AKeyTypedAheadAnswersTheFirstPause) {
 
 TEST(HoroscopeCycle, RunningOutOfKeysEndsTheSession) {
   console::VirtualConsole console;
-  console::StringPrinter printer;
+  printer::StringPrinter printer;
   console.typeLine("Ada");
   EXPECT_THROW(runProgram(console, printer, kSettings), console::SessionEnd);
 }

@@ -25,9 +25,9 @@
 #include "build_settings.hpp"
 #include "console/console.hpp"
 #include "console/key.hpp"
-#include "console/printer.hpp"
 #include "console/virtual_console.hpp"
 #include "control/program.hpp"
+#include "printer/printer.hpp"
 
 namespace {
 
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     readable = typeBatch(std::cin, console, lineNumber);
     taken += console.pendingKeys();
   });
-  console::StringPrinter printer;
+  printer::StringPrinter printer;
   int status = 0;
   try {
     status = control::runProgram(console, printer,

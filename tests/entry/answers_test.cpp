@@ -11,6 +11,19 @@ namespace {
 const TypedAnswers kTyped{"Ann",   "16.01.2032", "22.44", "-5.00", "1.00",
                           "Lakes", "-83.55",     "43.43", "k",     "p"};
 
+// Only kPrintMode prints; every other value, kScreenMode among them, is
+// screen mode.
+TEST(PrintsReport, OnlyThePrintModePrints) {
+  for (const int mode : {kScreenMode, 0, 1, 2, 5, -4, 44}) {
+    BirthRecord record;
+    record.outputMode = mode;
+    EXPECT_FALSE(printsReport(record)) << "mode " << mode;
+  }
+  BirthRecord record;
+  record.outputMode = kPrintMode;
+  EXPECT_TRUE(printsReport(record));
+}
+
 TEST(RecordOf, RecordsTheTextsAndValuesOfTypedAnswers) {
   const std::optional<BirthRecord> record = recordOf(kTyped);
   ASSERT_TRUE(record.has_value());

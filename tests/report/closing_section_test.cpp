@@ -32,7 +32,7 @@ TEST(FooterFillLines, FillsTheLastPageToSeventyTwoLines) {
 }
 
 // A printer that notes how many lines it had when the report was ended.
-class EndNotingPrinter final : public console::Printer {
+class EndNotingPrinter final : public printer::Printer {
  public:
   void printLine(std::string_view text) override {
     bytes += std::string(text) + "\r\n";
@@ -58,7 +58,7 @@ class ClosingSection : public ::testing::Test {
     chart_->aspects.count = n;
   }
 
-  console::Key close(int mode, const console::Key& answer) {
+  console::Key close(bool printMode, const console::Key& answer) {
     screen_.onKeyWait([&](const console::VirtualConsole& seen) {
       pages_.push_back(seen.toString());
       cursorVisible_.push_back(seen.cursorVisible());
@@ -66,7 +66,7 @@ class ClosingSection : public ::testing::Test {
       screen_.type(prompt ? answer : console::keys::kEnter);
     });
     screen_.showCursor(false);
-    Channel channel(screen_, printer_, mode);
+    Channel channel(screen_, printer_, printMode);
     return printClosingSection(tables_, *chart_, channel, support::kNotice);
   }
 
@@ -87,7 +87,7 @@ TEST_F(ClosingSection, CompletesThePrintedPages) {
     chart_ = std::make_unique<ChartState>();
     setAspects(n);
     printer_ = EndNotingPrinter();
-    close(4, console::keys::character(U'n'));
+    close(true, console::keys::character(U'n'));
     const std::vector<std::string> lines = support::printedLines(printer_.bytes);
     const std::size_t expected = n > 16 ? 62U + 72U : 62U;
     ASSERT_EQ(lines.size(), expected);
@@ -102,7 +102,7 @@ TEST_F(ClosingSection, CompletesThePrintedPages) {
 TEST_F(ClosingSection, PrintsTheCuspLinesWithTwoDigitHouseNumbers) {
   for (std::size_t i = 1; i <= 12; ++i)
     chart_->cusps.cuspText[i].assign(std::string(18, char('a' + i)));
-  close(4, console::keys::character(U'n'));
+  close(true, console::keys::character(U'n'));
   const std::vector<std::string> lines = support::printedLines(printer_.bytes);
   const std::vector<std::string> expected = {"",
                                              "",
@@ -142,7 +142,7 @@ TEST_F(ClosingSection, AsksForAnotherHoroscopeAndReturnsTheKey) {
     pages_.clear();
     cursorVisible_.clear();
     setAspects(2);
-    EXPECT_EQ(close(3, answer), answer);
+    EXPECT_EQ(close(false, answer), answer);
     ASSERT_EQ(pages_.size(), 3U);
     EXPECT_EQ(cursorVisible_, (std::vector<bool>{false, false, true}));
     std::string rule;

@@ -108,7 +108,7 @@ class RunReport : public ::testing::Test {
       pages_.push_back(seen.toString());
       screen_.type(console::keys::kEnter);
     });
-    Channel channel(screen_, printer_, record_.outputMode);
+    Channel channel(screen_, printer_, entry::printsReport(record_));
     runReport(record_, tables_, *chart_, channel);
   }
 
@@ -126,7 +126,7 @@ class RunReport : public ::testing::Test {
   ReferenceTables tables_ = support::referenceTables();
   std::unique_ptr<ChartState> chart_ = std::make_unique<ChartState>();
   console::VirtualConsole screen_;
-  console::StringPrinter printer_;
+  printer::StringPrinter printer_;
   std::vector<std::string> pages_;
 };
 

@@ -12,10 +12,10 @@
 #include "chart/chart.hpp"
 #include "chart/chart_state.hpp"
 #include "console/key.hpp"
-#include "console/printer.hpp"
 #include "console/virtual_console.hpp"
 #include "entry/answers.hpp"
 #include "entry/birth_record.hpp"
+#include "printer/printer.hpp"
 #include "report/closing_section.hpp"
 #include "report/report_driver.hpp"
 #include "support/element_values.hpp"
@@ -87,7 +87,7 @@ inline ReportRun runReportOf(const entry::BirthRecord& record,
                              const std::vector<console::Key>& typedAhead = {}) {
   ReportRun run;
   console::VirtualConsole screen;
-  console::StringPrinter printer;
+  printer::StringPrinter printer;
   for (const console::Key& key : typedAhead) screen.type(key);
   std::size_t pause = 0;
   screen.onKeyWait([&](const console::VirtualConsole& seen) {
@@ -104,7 +104,7 @@ inline ReportRun runReportOf(const entry::BirthRecord& record,
   CountingStream stream;
   chart::computeChart(record, tables, stream, *run.chart);
   EXPECT_EQ(stream.reads(), 393U);
-  channel::Channel channel(screen, printer, record.outputMode);
+  channel::Channel channel(screen, printer, entry::printsReport(record));
   screen.showCursor(false);  // hidden from the confirmation of the data on
   report::runReport(record, tables, *run.chart, channel);
   run.answer = report::printClosingSection(tables, *run.chart, channel, kNotice);

@@ -1,4 +1,4 @@
-#include "console/terminal_console.hpp"
+#include "terminal/terminal_console.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,10 +13,13 @@
 #include <thread>
 #include <vector>
 
-#include "console/pty_fixture.hpp"
+#include "support/pty_fixture.hpp"
 
-namespace velorin::console {
+namespace velorin::terminal {
 namespace {
+
+using namespace console;
+using namespace support;
 
 using namespace std::chrono_literals;
 
@@ -292,4 +295,4 @@ TEST_F(TerminalConsoleTest, NoDescriptorLeftIsReportedAsThat) {
 }
 
 }  // namespace
-}  // namespace velorin::console
+}  // namespace velorin::terminal

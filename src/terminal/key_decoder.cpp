@@ -1,10 +1,12 @@
-#include "console/key_decoder.hpp"
+#include "terminal/key_decoder.hpp"
 
 #include <string>
 
 #include "console/utf8.hpp"
 
-namespace velorin::console {
+namespace velorin::terminal {
+
+using namespace console;
 
 namespace {
 
@@ -280,4 +282,4 @@ std::optional<Key> KeyDecoder::finishCharacter() {
   return alt ? kOtherKey : Key{bytes};
 }
 
-}  // namespace velorin::console
+}  // namespace velorin::terminal

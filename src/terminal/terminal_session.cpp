@@ -1,4 +1,4 @@
-#include "console/terminal_session.hpp"
+#include "terminal/terminal_session.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -20,7 +20,9 @@
 
 #include "console/console.hpp"
 
-namespace velorin::console {
+namespace velorin::terminal {
+
+using namespace console;
 
 namespace {
 
@@ -373,4 +375,4 @@ TerminalSize TerminalSession::terminalSize() const {
   return {size.ws_col, size.ws_row};
 }
 
-}  // namespace velorin::console
+}  // namespace velorin::terminal

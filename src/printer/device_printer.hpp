@@ -10,9 +10,11 @@
 #include <string_view>
 
 #include "console/console.hpp"
-#include "console/printer.hpp"
+#include "printer/printer.hpp"
 
-namespace velorin::console {
+namespace velorin::printer {
+
+using console::Console;
 
 // Shown on the bottom row while the printer has taken nothing for
 // kPrinterNoticeDelayMs; the row shows its own text again when it goes on.
@@ -125,4 +127,4 @@ using UndoSink = std::function<void(std::function<void()>)>;
                                                    PrinterWait& wait,
                                                    const UndoSink& keepUndo = nullptr);
 
-}  // namespace velorin::console
+}  // namespace velorin::printer

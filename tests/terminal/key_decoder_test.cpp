@@ -1,4 +1,4 @@
-#include "console/key_decoder.hpp"
+#include "terminal/key_decoder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,10 @@
 #include <string_view>
 #include <vector>
 
-namespace velorin::console {
+namespace velorin::terminal {
 namespace {
+
+using namespace console;
 
 // The keys of the codes, read as the terminal console reads them: the codes
 // and then nothing more.
@@ -243,4 +245,4 @@ TEST(KeyDecoder, NoKeyCodeReadsAsNo) {
 }
 
 }  // namespace
-}  // namespace velorin::console
+}  // namespace velorin::terminal

@@ -4,12 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace velorin::console {
-
-// The output modes of a horoscope: kPrintMode sends the report to the printer
-// too; every other value, kScreenMode among them, shows it on the screen only.
-inline constexpr int kScreenMode = 3;
-inline constexpr int kPrintMode = 4;
+namespace velorin::printer {
 
 // The line printer: every line goes out as its characters followed by carriage
 // return and line feed, and nothing else is ever sent.
@@ -55,4 +50,4 @@ class StringPrinter final : public Printer {
   int reportCount_ = 0;
 };
 
-}  // namespace velorin::console
+}  // namespace velorin::printer

@@ -1,4 +1,4 @@
-#include "console/terminal_session.hpp"
+#include "terminal/terminal_session.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -16,10 +16,13 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "console/pty_fixture.hpp"
+#include "support/pty_fixture.hpp"
 
-namespace velorin::console {
+namespace velorin::terminal {
 namespace {
+
+using namespace console;
+using namespace support;
 
 using namespace std::chrono_literals;
 
@@ -355,4 +358,4 @@ TEST(TerminalSession, CrashRestoresTheTerminalAndDiesOfTheSignal) {
 }
 
 }  // namespace
-}  // namespace velorin::console
+}  // namespace velorin::terminal

@@ -1,4 +1,4 @@
-#include "console/device_printer.hpp"
+#include "printer/device_printer.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -24,13 +24,19 @@
 #include <thread>
 #include <vector>
 
-#include "console/pty_fixture.hpp"
-#include "console/terminal_console.hpp"
-#include "console/terminal_session.hpp"
 #include "console/virtual_console.hpp"
+#include "support/pty_fixture.hpp"
+#include "terminal/terminal_console.hpp"
+#include "terminal/terminal_session.hpp"
 
-namespace velorin::console {
+namespace velorin::printer {
 namespace {
+
+using namespace console;
+using namespace support;
+using terminal::ExitStack;
+using terminal::TerminalConsole;
+using terminal::TerminalSession;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -667,4 +673,4 @@ TEST_F(PrinterTest, TheTerminalsEventWaitEndsAStuckPrinter) {
 }
 
 }  // namespace
-}  // namespace velorin::console
+}  // namespace velorin::printer

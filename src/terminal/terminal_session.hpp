@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace velorin::console {
+namespace velorin::terminal {
 
 // Undo actions of changes to the terminal and the process, run last first.
 class ExitStack {
@@ -111,4 +111,4 @@ class TerminalSession {
   pid_t companionGroup_ = 0;
 };
 
-}  // namespace velorin::console
+}  // namespace velorin::terminal

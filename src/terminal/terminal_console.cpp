@@ -1,4 +1,4 @@
-#include "console/terminal_console.hpp"
+#include "terminal/terminal_console.hpp"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
@@ -22,7 +22,9 @@
 extern "C" const char* __lsan_default_suppressions() { return "leak:new_prescr\n"; }
 #endif
 
-namespace velorin::console {
+namespace velorin::terminal {
+
+using namespace console;
 
 namespace {
 
@@ -363,4 +365,4 @@ void TerminalConsole::drawRow(int row) {
   }
 }
 
-}  // namespace velorin::console
+}  // namespace velorin::terminal

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <thread>
 
-namespace velorin::console {
+namespace velorin::support {
 
 // A pseudo-terminal that stands in for the user's terminal: put on standard
 // input and output while a piece of a test runs, typed into from the other
@@ -167,4 +167,4 @@ class Pty {
   return same;
 }
 
-}  // namespace velorin::console
+}  // namespace velorin::support

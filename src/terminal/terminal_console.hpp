@@ -7,12 +7,14 @@
 #include <string_view>
 
 #include "console/console.hpp"
-#include "console/device_printer.hpp"
-#include "console/key_decoder.hpp"
 #include "console/screen_model.hpp"
-#include "console/terminal_session.hpp"
+#include "printer/device_printer.hpp"
+#include "terminal/key_decoder.hpp"
+#include "terminal/terminal_session.hpp"
 
-namespace velorin::console {
+namespace velorin::terminal {
+
+using console::Key;
 
 // The one line shown instead of the screen while the terminal is smaller than
 // 80x25, naming the size needed and the size found (columns x rows) in the
@@ -36,7 +38,7 @@ namespace velorin::console {
 //
 // It is also the event wait of the real printers: while one waits, signals,
 // Ctrl-Z and resizing are handled as in a wait for a key.
-class TerminalConsole final : public Console, public PrinterWait {
+class TerminalConsole final : public console::Console, public printer::PrinterWait {
  public:
   // Starts the terminal library on standard input and output and registers
   // its undo with the session. Throws SessionEnd (status 2) when TERM is not
@@ -73,7 +75,7 @@ class TerminalConsole final : public Console, public PrinterWait {
   void drawRow(int row);
 
   TerminalSession& session_;
-  ScreenModel model_;
+  console::ScreenModel model_;
   KeyDecoder decoder_;
   std::deque<Key> keys_;
   bool utf8_ = false;
@@ -85,4 +87,4 @@ class TerminalConsole final : public Console, public PrinterWait {
   bool noticeChanged_ = false;
 };
 
-}  // namespace velorin::console
+}  // namespace velorin::terminal

@@ -1,4 +1,4 @@
-#include "console/device_printer.hpp"
+#include "printer/device_printer.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -19,7 +19,9 @@
 
 extern char** environ;
 
-namespace velorin::console {
+namespace velorin::printer {
+
+using namespace console;
 
 namespace {
 
@@ -518,4 +520,4 @@ std::unique_ptr<Printer> makePrinter(std::string_view setting, Console& screen, 
   return std::make_unique<FilePrinter>(std::string(setting), screen, wait);
 }
 
-}  // namespace velorin::console
+}  // namespace velorin::printer

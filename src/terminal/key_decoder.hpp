@@ -7,7 +7,9 @@
 
 #include "console/key.hpp"
 
-namespace velorin::console {
+namespace velorin::terminal {
+
+using console::Key;
 
 // The key codes the terminal library reports in keypad mode for keys that
 // send escape sequences. The values are those of the curses interface; the
@@ -93,4 +95,4 @@ class KeyDecoder {
 // resize or mouse report).
 [[nodiscard]] std::optional<Key> decodeKeyCode(int code);
 
-}  // namespace velorin::console
+}  // namespace velorin::terminal
