@@ -122,12 +122,14 @@ void computeBody(int body, double t, RealStream& stream, const text::SignTable& 
     eccentricAnomaly = e * std::sin(eccentricAnomaly) + meanAnomaly;
   }
   const double a = block[6];  // semi-major axis
+  // the ratio of the minor to the major axis, for velocity and position alike
+  const double minorAxisRatio = std::pow(1.0 - e * e, 0.5);
 
   // velocity in the orbital plane, distance units per day
   const double anomalyRate =
       kMeanMotionPerDay / ((1.0 - e * std::cos(eccentricAnomaly)) * std::pow(a, 1.5));
   const double vx = -(a * anomalyRate) * std::sin(eccentricAnomaly);
-  const double vy = std::pow(1.0 - e * e, 0.5) * std::cos(eccentricAnomaly) * a * anomalyRate;
+  const double vy = minorAxisRatio * std::cos(eccentricAnomaly) * a * anomalyRate;
 
   Orbit orbit;
   orbit.perihelion = element(&block[7], t);
@@ -146,7 +148,7 @@ void computeBody(int body, double t, RealStream& stream, const text::SignTable& 
 
   // heliocentric position
   const double x = (std::cos(eccentricAnomaly) - e) * a;
-  const double y = std::sin(eccentricAnomaly) * std::pow(1.0 - e * e, 0.5) * a;
+  const double y = std::sin(eccentricAnomaly) * minorAxisRatio * a;
   Vector3 p = orbitToEcliptic(x, y, orbit);
   if (body >= kJupiter) {
     const Vector3 c = readCorrections(stream, t, body);
