@@ -181,7 +181,7 @@ void computeBody(int body, double t, RealStream& stream, const text::SignTable& 
   }
   longitude = longitude - 360.0 * std::floor(longitude / 360.0);
 
-  double latitudeAngle = toPolar(inEcliptic.r, p.z, kEphemerisGuard).theta;
+  double latitudeAngle = maths::polarAngle(inEcliptic.r, p.z, kEphemerisGuard);
   if (latitudeAngle > kSouthernLatitudeFrom) latitudeAngle -= 2.0 * kPi;
   const double latitude = latitudeAngle * 180.0 / kPi;
 

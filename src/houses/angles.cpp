@@ -30,7 +30,7 @@ double eclipticLongitudeOfDirection(const maths::Rectangular& direction, double 
   yz.theta = yz.theta - obliquity;
   // ecliptic y and z; z, the sine of the ecliptic latitude, is not needed
   const maths::Rectangular ecliptic = toRectangular(yz.r, yz.theta, kHousesGuard);
-  return toPolar(xy.x, ecliptic.x, kHousesGuard).theta;
+  return maths::polarAngle(xy.x, ecliptic.x, kHousesGuard);
 }
 
 }  // namespace
@@ -52,8 +52,8 @@ Angles computeAngles(const timescale::TimeScale& time, double longitudeEast,
 
   // Midheaven: tan(lambda) = tan(sidereal time) / cos(obliquity), in the
   // quadrant of the sidereal time.
-  const maths::Polar mc = toPolar(meridian.x * std::cos(-epsilon), meridian.y, kHousesGuard);
-  angles.midheaven = reduceModulo(radToDeg(mc.theta), 360.0);
+  const double mc = maths::polarAngle(meridian.x * std::cos(-epsilon), meridian.y, kHousesGuard);
+  angles.midheaven = reduceModulo(radToDeg(mc), 360.0);
 
   // Ascendant: the rising intersection of ecliptic and horizon lies 90 degrees
   // after the zenith's ecliptic longitude.

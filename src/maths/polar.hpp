@@ -18,15 +18,22 @@ struct Rectangular {
   double y;
 };
 
-// (x, y) to radius and angle: arctan(y/x), plus pi if negative, plus pi again
-// if y is negative. A y of exactly 0 is taken as the guard.
-[[nodiscard]] inline Polar toPolar(double x, double y, double guard) noexcept {
+// The angle of (x, y): arctan(y/x), plus pi if negative, plus pi again if y
+// is negative. A y of exactly 0 is taken as the guard.
+[[nodiscard]] inline double polarAngle(double x, double y, double guard) noexcept {
   if (y == 0.0) y = guard;
-  const double r = std::pow(x * x + y * y, 0.5);
   double theta = std::atan(y / x);  // x = 0 gives +-pi/2
   if (theta < 0.0) theta += kPi;
   if (y < 0.0) theta += kPi;
-  return {r, theta};
+  return theta;
+}
+
+// (x, y) to radius and the angle of polarAngle, the guard standing for a y of
+// exactly 0 in both. The radius costs a pow: who reads only the angle calls
+// polarAngle.
+[[nodiscard]] inline Polar toPolar(double x, double y, double guard) noexcept {
+  if (y == 0.0) y = guard;
+  return {std::pow(x * x + y * y, 0.5), polarAngle(x, y, guard)};
 }
 
 // Radius and angle to (x, y); an angle of exactly 0 is taken as the guard.

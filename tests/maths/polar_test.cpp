@@ -65,6 +65,28 @@ TEST(ToPolar, ZeroYIsTheGuard) {
   }
 }
 
+// The angle alone takes the guard itself: the Midheaven and the latitudes
+// call it without toPolar's radius.
+TEST(PolarAngle, ZeroYIsTheGuard) {
+  const struct {
+    const char* what;
+    double x;
+    double y;
+    double guard;
+    double theta;
+  } kCases[] = {
+      {"+x axis", 1.0, 0.0, kGuard, 1e-09},
+      {"-x axis, -0", -1.0, -0.0, kGuard, 3.1415926526},
+      {"-x axis, other guard", -2.0, 0.0, kOtherGuard, 3.1415921536},
+      {"origin", 0.0, 0.0, kGuard, 1.5707963267948966},
+      {"quadrant III", -3.0, -4.0, kGuard, 4.068887871601612},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_NEAR(polarAngle(c.x, c.y, c.guard), c.theta, 1e-15);
+  }
+}
+
 // An angle of exactly 0 is the guard, so y is a tiny positive number, not 0.
 TEST(ToRectangular, ZeroAngleIsTheGuard) {
   const Rectangular onAxis = toRectangular(2.0, 0.0, kGuard);
