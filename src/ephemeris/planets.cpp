@@ -66,14 +66,22 @@ double element(const double* c, double t) noexcept {
 }
 
 // A vector of the orbital plane (x towards the perihelion) turned into
-// heliocentric ecliptic coordinates.
+// heliocentric ecliptic coordinates. Without kWithZ the height above the
+// ecliptic is left at 0 and its sine not taken: the planets' velocity needs
+// only x and y.
+template <bool kWithZ>
 Vector3 orbitToEcliptic(double x, double y, const Orbit& orbit) noexcept {
   const Polar inPlane = toPolar(x, y, kEphemerisGuard);
   const Rectangular fromNode =
       toRectangular(inPlane.r, inPlane.theta + orbit.perihelion, kEphemerisGuard);
   const Polar across = toPolar(fromNode.y, 0.0, kEphemerisGuard);
-  const Rectangular tilted = toRectangular(
-      across.r, across.theta + static_cast<double>(orbit.inclination), kEphemerisGuard);
+  const double tiltedAngle = across.theta + static_cast<double>(orbit.inclination);
+  Rectangular tilted{};
+  if constexpr (kWithZ) {
+    tilted = toRectangular(across.r, tiltedAngle, kEphemerisGuard);
+  } else {
+    tilted.x = maths::rectangularX(across.r, tiltedAngle, kEphemerisGuard);
+  }
   const Polar inEcliptic = toPolar(fromNode.x, tilted.x, kEphemerisGuard);
   double theta = inEcliptic.theta + orbit.node;
   if (theta < 0.0) theta += 2.0 * kPi;
@@ -136,7 +144,9 @@ void computeBody(int body, double t, RealStream& stream, const text::SignTable& 
   orbit.node = element(&block[10], t);
   orbit.inclination = static_cast<float>(element(&block[13], t));
 
-  const Vector3 velocity = orbitToEcliptic(vx, vy, orbit);
+  // the Sun's velocity is the Earth's, kept whole; a planet's z nothing reads
+  const Vector3 velocity =
+      body == kSun ? orbitToEcliptic<true>(vx, vy, orbit) : orbitToEcliptic<false>(vx, vy, orbit);
   double gx = 0.0;
   double gy = 0.0;
   if (body == kSun) {
@@ -149,7 +159,7 @@ void computeBody(int body, double t, RealStream& stream, const text::SignTable& 
   // heliocentric position
   const double x = (std::cos(eccentricAnomaly) - e) * a;
   const double y = std::sin(eccentricAnomaly) * minorAxisRatio * a;
-  Vector3 p = orbitToEcliptic(x, y, orbit);
+  Vector3 p = orbitToEcliptic<true>(x, y, orbit);
   if (body >= kJupiter) {
     const Vector3 c = readCorrections(stream, t, body);
     p.x += c.x;

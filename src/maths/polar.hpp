@@ -42,4 +42,11 @@ struct Rectangular {
   return {std::cos(theta) * r, std::sin(theta) * r};
 }
 
+// The x of toRectangular alone, for a vector whose y nothing reads: a cosine
+// without its sine.
+[[nodiscard]] inline double rectangularX(double r, double theta, double guard) noexcept {
+  if (theta == 0.0) theta = guard;
+  return std::cos(theta) * r;
+}
+
 }  // namespace velorin::maths

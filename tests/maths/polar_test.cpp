@@ -99,5 +99,12 @@ TEST(ToRectangular, ZeroAngleIsTheGuard) {
   EXPECT_DOUBLE_EQ(tiny.y, 2e-12);
 }
 
+// The x alone takes the guard too: cos(1e-6) is just below 1, cos(0) is 1.
+TEST(RectangularX, ZeroAngleIsTheGuard) {
+  EXPECT_EQ(rectangularX(2.0, 0.0, kOtherGuard), 2.0 * std::cos(1e-6));
+  EXPECT_LT(rectangularX(2.0, 0.0, kOtherGuard), 2.0);
+  EXPECT_EQ(rectangularX(-3.0, 2.5, kGuard), toRectangular(-3.0, 2.5, kGuard).x);
+}
+
 }  // namespace
 }  // namespace velorin::maths
