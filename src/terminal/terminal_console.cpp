@@ -177,42 +177,45 @@ TerminalConsole::TerminalConsole(TerminalSession& session) : session_(session) {
   applySize();
 }
 
+// What was written after the last wait shows before the terminal is handed back.
+TerminalConsole::~TerminalConsole() {
+  if (session_.inForeground()) flush();
+}
+
+// The drawing calls change the screen model only. The terminal is refreshed
+// where the program waits for a key or for the printer, and after each key of
+// a line, with the screen as it then stands: a whole form is one refresh.
 void TerminalConsole::clearScreen() {
   handleEvents();
   model_.clear();
-  flush();
 }
 
 void TerminalConsole::moveCursor(int row, int column) {
   handleEvents();
   model_.moveCursor(row, column);
-  flush();
 }
 
 void TerminalConsole::showCursor(bool visible) {
   handleEvents();
   model_.showCursor(visible);
-  flush();
 }
 
 void TerminalConsole::write(std::string_view text) {
   handleEvents();
   model_.write(text);
-  flush();
 }
 
 void TerminalConsole::writeLine(std::string_view text) {
   handleEvents();
   model_.write(text);
   model_.newLine();
-  flush();
 }
 
 std::string TerminalConsole::readLine() {
   LineEditor editor(model_);
+  // the line as it starts, and after every key, typed ahead or not
   flush();
   while (!editor.handle(nextKey())) flush();
-  flush();
   return editor.text();
 }
 
@@ -234,7 +237,6 @@ Key TerminalConsole::waitKey() {
 void TerminalConsole::showNotice(std::string_view text) {
   notice_ = text;
   noticeChanged_ = true;
-  flush();
 }
 
 void TerminalConsole::waitForPrinter(std::span<pollfd> fds, int timeoutMs) {
@@ -301,8 +303,7 @@ void TerminalConsole::applySize() {
     shownCursor_ = 0;
     return;
   }
-  model_.markAllDirty();
-  flush();
+  model_.markAllDirty();  // drawn whole at the next wait
 }
 
 void TerminalConsole::readInput() {

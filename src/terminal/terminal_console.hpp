@@ -45,6 +45,7 @@ class TerminalConsole final : public console::Console, public printer::PrinterWa
   // set, names an unknown terminal or one that cannot address the cursor;
   // status 1 when no file descriptor is left to read its description with.
   explicit TerminalConsole(TerminalSession& session);
+  ~TerminalConsole() override;
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;
 

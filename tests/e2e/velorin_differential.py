@@ -430,6 +430,15 @@ class TmuxEmulator:
         except FileNotFoundError:
             return 0
 
+    def has_taken(self, total):
+        try:
+            return self.term.bytes_read() >= total and self.term.waiting_for_input()
+        except OSError:  # velorin has ended
+            return False
+
+    def bytes_read(self):
+        return self.term.bytes_read()
+
     def send(self, data):
         args = []
         for start in range(0, len(data), 64):
@@ -568,6 +577,22 @@ class PyteEmulator:
         self._read(0)
         return self.received
 
+    def bytes_read(self):
+        """What velorin has read so far, in bytes (rchar of /proc/<pid>/io)."""
+        with open(f"/proc/{self.pid}/io", encoding="ascii") as source:
+            return int(source.readline().split()[1])
+
+    def has_taken(self, total):
+        """Velorin has read `total` bytes in all and sleeps again, as in its
+        wait for the next key."""
+        try:
+            if self.bytes_read() < total:
+                return False
+            with open(f"/proc/{self.pid}/stat", encoding="ascii") as source:
+                return source.read().rsplit(")", 1)[1].split()[0] == "S"
+        except OSError:  # velorin has ended
+            return False
+
     def send(self, data):
         while data:
             try:
@@ -662,15 +687,18 @@ def difference(expected, shown):
     return "\n".join(lines)
 
 
-def await_screen(emulator, expected, hides_cursor, timeout, since=None):
+def await_screen(emulator, expected, hides_cursor, timeout, since=None, taken=None):
     """Polls until the emulator shows the expected screen and has written
-    nothing more for a while; `since` is the output size before the keys were
-    sent, so that the program must have answered them first."""
+    nothing more for a while. `since` is the output size before the keys were
+    sent and `taken` what velorin will have read in all once it has read them:
+    the program must have answered the keys first, by writing, or, when the
+    screen they lead to is the one it shows already, by reading them all and
+    waiting again."""
     deadline = time.monotonic() + timeout
     shown = None
     while True:
         size = emulator.output_size()
-        if since is None or size > since:
+        if since is None or size > since or emulator.has_taken(taken):
             shown = shown_screen(emulator.snapshot(), hides_cursor)
             if shown == expected:
                 time.sleep(SETTLE_SECONDS)
@@ -698,16 +726,19 @@ def run_on(session, emulator_name, timeout=None):
     where = f"{session.describe()}, {emulator_name}"
     try:
         since = None
+        taken = None
         for number, (wait, keys) in enumerate(session.steps, start=1):
             expected = expected_screen(wait, session.size, session.hides_cursor)
             try:
-                await_screen(emulator, expected, session.hides_cursor, timeout, since)
+                await_screen(emulator, expected, session.hides_cursor, timeout, since, taken)
             except Mismatch as mismatch:
                 sent = session.steps[number - 2][1] if number > 1 else []
                 raise Mismatch(f"{where}: wait {number} of {len(session.steps)}, after the keys "
                                f"{sent!r}:\n{mismatch}") from None
             since = emulator.output_size()
-            emulator.send(session.bytes_of(keys))
+            data = session.bytes_of(keys)
+            taken = emulator.bytes_read() + len(data)
+            emulator.send(data)
         status, stderr = emulator.finish(timeout)
         if status != 0 or stderr:
             raise Mismatch(f"{where}: exit status {status}, standard error {stderr!r}")
