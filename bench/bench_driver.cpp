@@ -20,6 +20,7 @@
 #include "console/key.hpp"
 #include "console/virtual_console.hpp"
 #include "control/program.hpp"
+#include "counting_printer.hpp"
 #include "printer/printer.hpp"
 #include "report/closing_section.hpp"
 #include "report/report_driver.hpp"
@@ -49,14 +50,14 @@ int reports(int repeats) {
     for (std::size_t i = 0; i < harness.size(); ++i) {
       velorin::console::VirtualConsole console;
       console.type(velorin::console::keys::character(U'n'));
-      velorin::printer::StringPrinter printer;
+      velorin::bench::CountingPrinter printer;
       velorin::chart::ChartState chart = computed[i];
       velorin::channel::Channel channel(console, printer,
                                         velorin::entry::printsReport(harness.record(i)));
       velorin::report::runReport(harness.record(i), harness.tables(), chart, channel);
       (void)velorin::report::printClosingSection(harness.tables(), chart, channel,
                                                  "Computed with Velorin from its built-in tables");
-      bytes += printer.bytes().size();
+      bytes += printer.byteCount();
     }
   }
   std::printf("count %zu\nbytes %zu\n", harness.size() * static_cast<std::size_t>(repeats), bytes);
@@ -72,7 +73,7 @@ int cycles(int repeats) {
       velorin::console::VirtualConsole console;
       velorin::bench::typeAnswers(console, answers);
       console.type(velorin::console::keys::character(U'n'));
-      velorin::printer::StringPrinter printer;
+      velorin::bench::CountingPrinter printer;
       if (velorin::control::runProgram(console, printer, settings) != 0 ||
           printer.reportCount() != 1) {
         std::fprintf(stderr, "the scripted cycle did not end at the closing prompt\n");

@@ -1,6 +1,7 @@
 // The hot paths of the program, measured side by side in one run:
 //   chart/<system>      a confirmed record to the complete chart state
-//   mathFloor/<system>  the maths calls one such chart makes, alone
+//   chartFresh/<system> the same for a new birth drawn on every call
+//   mathFloor/<system>  the maths library calls one such chart makes, alone
 //   mathChain/<system>  the same calls one after the other (latency, not throughput)
 //   report              screen and printer output of one chart (print mode)
 //   cycle               one whole cycle on the virtual console, print mode
@@ -21,8 +22,8 @@
 #include "console/key.hpp"
 #include "console/virtual_console.hpp"
 #include "control/program.hpp"
+#include "counting_printer.hpp"
 #include "math_trace.hpp"
-#include "printer/printer.hpp"
 #include "report/closing_section.hpp"
 #include "report/report_driver.hpp"
 
@@ -37,6 +38,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const control::Settings kSettings{"Benchmark", "Computed with Velorin from its built-in tables"};
+constexpr std::uint64_t kFreshSeed = 20;
 
 [[nodiscard]] double seconds(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double>(to - from).count();
@@ -57,6 +59,23 @@ void BM_Chart(benchmark::State& state, int system) {
       static_cast<double>(allocations.count()) / static_cast<double>(state.iterations());
 }
 
+// Births the fixed ones cannot stand for: the processor has seen none of them
+// before, neither its data nor its branches. Only the chart itself is timed,
+// not the drawing of the birth.
+void BM_ChartFresh(benchmark::State& state, int system) {
+  ChartHarness harness(system, entry::kPrintMode);
+  BirthDraw draw(kFreshSeed);
+  chart::ChartState chart;
+  for (auto _ : state) {
+    const entry::BirthRecord record = draw.next(system, entry::kPrintMode);
+    const auto start = Clock::now();
+    harness.compute(record, chart);
+    benchmark::DoNotOptimize(chart);
+    benchmark::ClobberMemory();
+    state.SetIterationTime(seconds(start, Clock::now()));
+  }
+}
+
 [[nodiscard]] const std::vector<ChartCalls>& traces() {
   static const std::vector<ChartCalls> all = [] {
     const char* path = std::getenv("VELORIN_MATH_TRACE");
@@ -65,49 +84,75 @@ void BM_Chart(benchmark::State& state, int system) {
   return all;
 }
 
-// The recorded calls of one chart, function by function.
-[[nodiscard]] double replay(const ChartCalls& calls) {
-  double sum = 0;
-  for (const double x : calls.arguments[static_cast<std::size_t>(MathFunction::sin)])
-    sum += std::sin(x);
-  for (const double x : calls.arguments[static_cast<std::size_t>(MathFunction::cos)])
-    sum += std::cos(x);
-  for (const double x : calls.arguments[static_cast<std::size_t>(MathFunction::tan)])
-    sum += std::tan(x);
-  for (const double x : calls.arguments[static_cast<std::size_t>(MathFunction::atan)])
-    sum += std::atan(x);
-  for (const double x : calls.arguments[static_cast<std::size_t>(MathFunction::sqrt)])
-    sum += std::sqrt(x);
-  const auto& pow = calls.arguments[static_cast<std::size_t>(MathFunction::pow)];
-  for (std::size_t k = 0; k + 1 < pow.size(); k += 2) sum += std::pow(pow[k], pow[k + 1]);
-  return sum;
+// The address of a maths function as the compiler cannot see it: every
+// replayed call is a real call into the maths library, as the chart's were,
+// never an instruction or a fused call put in its place.
+template <typename Function>
+[[nodiscard]] Function opaque(Function f) noexcept {
+  benchmark::DoNotOptimize(f);
+  return f;
 }
 
-// The same calls, each waiting for the one before: its argument takes the
-// previous result times zero, which leaves the argument as it is (the results
-// are finite) but makes the calls run one after the other, as a chain of
-// dependent steps does in the chart.
-[[nodiscard]] double replayChained(const ChartCalls& calls) {
-  double last = 0;
-  for (const double x : calls.arguments[static_cast<std::size_t>(MathFunction::sin)]) {
-    last = std::sin(x + last * 0.0);
+// The recorded calls of one function: `call` of the argument (and the
+// second one of two-argument functions). Chained, each argument also takes
+// the previous result times zero, which leaves the argument as it is (the
+// results are finite) but makes the calls run one after the other, as a
+// chain of dependent steps does in the chart.
+template <bool kChained, typename Call>
+void replayFunction(const ChartCalls& calls, MathFunction f, double& result, Call call) {
+  const std::vector<double>& args = calls.arguments[static_cast<std::size_t>(f)];
+  const std::size_t step = argumentCount(f);
+  for (std::size_t k = 0; k + step <= args.size(); k += step) {
+    const double x = kChained ? args[k] + result * 0.0 : args[k];
+    const double r = call(x, step == 2 ? args[k + 1] : 0.0);
+    result = kChained ? r : result + r;
   }
-  for (const double x : calls.arguments[static_cast<std::size_t>(MathFunction::cos)]) {
-    last = std::cos(x + last * 0.0);
-  }
-  for (const double x : calls.arguments[static_cast<std::size_t>(MathFunction::tan)]) {
-    last = std::tan(x + last * 0.0);
-  }
-  for (const double x : calls.arguments[static_cast<std::size_t>(MathFunction::atan)]) {
-    last = std::atan(x + last * 0.0);
-  }
-  for (const double x : calls.arguments[static_cast<std::size_t>(MathFunction::sqrt)]) {
-    last = std::sqrt(x + last * 0.0);
-  }
-  const auto& pow = calls.arguments[static_cast<std::size_t>(MathFunction::pow)];
-  for (std::size_t k = 0; k + 1 < pow.size(); k += 2)
-    last = std::pow(pow[k] + last * 0.0, pow[k + 1]);
-  return last;
+}
+
+// Every recorded call of one chart, function by function.
+template <bool kChained>
+[[nodiscard]] double replay(const ChartCalls& calls) {
+  using Unary = double (*)(double);
+  using Binary = double (*)(double, double);
+  double result = 0;
+  const auto unary = [&](MathFunction f, Unary function) {
+    const Unary g = opaque(function);
+    replayFunction<kChained>(calls, f, result, [g](double x, double) { return g(x); });
+  };
+  const auto binary = [&](MathFunction f, Binary function) {
+    const Binary g = opaque(function);
+    replayFunction<kChained>(calls, f, result, [g](double x, double y) { return g(x, y); });
+  };
+  unary(MathFunction::sin, &::sin);
+  unary(MathFunction::cos, &::cos);
+  unary(MathFunction::tan, &::tan);
+  unary(MathFunction::atan, &::atan);
+  unary(MathFunction::sqrt, &::sqrt);
+  binary(MathFunction::pow, &::pow);
+  binary(MathFunction::atan2, &::atan2);
+  unary(MathFunction::asin, &::asin);
+  unary(MathFunction::acos, &::acos);
+  unary(MathFunction::floor, &::floor);
+  unary(MathFunction::ceil, &::ceil);
+  binary(MathFunction::fmod, &::fmod);
+  unary(MathFunction::exp, &::exp);
+  unary(MathFunction::log, &::log);
+  const auto sincos = opaque(&::sincos);
+  replayFunction<kChained>(calls, MathFunction::sincos, result, [sincos](double x, double) {
+    double s = 0;
+    double c = 0;
+    sincos(x, &s, &c);
+    return s + c;
+  });
+  const auto frexp = opaque(static_cast<double (*)(double, int*)>(&::frexp));
+  replayFunction<kChained>(calls, MathFunction::frexp, result, [frexp](double x, double) {
+    int exponent = 0;
+    return frexp(x, &exponent) + exponent;
+  });
+  const auto ldexp = opaque(static_cast<double (*)(double, int)>(&::ldexp));
+  replayFunction<kChained>(calls, MathFunction::ldexp, result,
+                           [ldexp](double x, double y) { return ldexp(x, static_cast<int>(y)); });
+  return result;
 }
 
 [[nodiscard]] std::vector<const ChartCalls*> tracesOf(int system) {
@@ -122,7 +167,7 @@ template <double (*Replay)(const ChartCalls&)>
 void replayCalls(benchmark::State& state, int system) {
   const std::vector<const ChartCalls*> charts = tracesOf(system);
   if (charts.empty()) {
-    state.SkipWithError("no maths trace: run velorin_math_count --trace first");
+    state.SkipWithError("no maths trace: run velorin_libm_count --trace first");
     return;
   }
   double calls = 0;
@@ -135,10 +180,10 @@ void replayCalls(benchmark::State& state, int system) {
   state.counters["calls_per_chart"] = calls / static_cast<double>(charts.size());
 }
 
-void BM_MathFloor(benchmark::State& state, int system) { replayCalls<replay>(state, system); }
-void BM_MathChain(benchmark::State& state, int system) {
-  replayCalls<replayChained>(state, system);
+void BM_MathFloor(benchmark::State& state, int system) {
+  replayCalls<replay<false>>(state, system);
 }
+void BM_MathChain(benchmark::State& state, int system) { replayCalls<replay<true>>(state, system); }
 
 void BM_Report(benchmark::State& state) {
   ChartHarness harness(entry::kPlacidus, entry::kPrintMode);
@@ -150,7 +195,7 @@ void BM_Report(benchmark::State& state) {
   for (auto _ : state) {
     console::VirtualConsole console;
     console.type(console::keys::character(U'n'));
-    printer::StringPrinter printer;
+    CountingPrinter printer;
     chart::ChartState chart = charts[i];
     const entry::BirthRecord& record = harness.record(i);
     const auto start = Clock::now();
@@ -162,7 +207,7 @@ void BM_Report(benchmark::State& state) {
     allocations += scope.count();
     state.SetIterationTime(seconds(start, Clock::now()));
     benchmark::DoNotOptimize(key);
-    printedBytes += static_cast<double>(printer.bytes().size());
+    printedBytes += static_cast<double>(printer.byteCount());
     if (++i == harness.size()) i = 0;
   }
   const auto n = static_cast<double>(state.iterations());
@@ -179,7 +224,7 @@ double runSession(const std::vector<BirthAnswers>& answers, std::size_t first, i
     typeAnswers(console, answers[(first + static_cast<std::size_t>(c)) % answers.size()]);
     console.type(console::keys::character(c + 1 == cycles ? U'n' : U'y'));
   }
-  printer::StringPrinter printer;
+  CountingPrinter printer;
   const auto start = Clock::now();
   const AllocationScope scope;
   const int status = control::runProgram(console, printer, kSettings);
@@ -223,6 +268,13 @@ void BM_Session(benchmark::State& state) {
 BENCHMARK_CAPTURE(BM_Chart, placidus, entry::kPlacidus)->Name("chart/placidus");
 BENCHMARK_CAPTURE(BM_Chart, koch, entry::kKoch)->Name("chart/koch");
 BENCHMARK_CAPTURE(BM_Chart, equal, entry::kEqualHouses)->Name("chart/equal");
+BENCHMARK_CAPTURE(BM_ChartFresh, placidus, entry::kPlacidus)
+    ->Name("chartFresh/placidus")
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_ChartFresh, koch, entry::kKoch)->Name("chartFresh/koch")->UseManualTime();
+BENCHMARK_CAPTURE(BM_ChartFresh, equal, entry::kEqualHouses)
+    ->Name("chartFresh/equal")
+    ->UseManualTime();
 BENCHMARK_CAPTURE(BM_MathFloor, placidus, entry::kPlacidus)->Name("mathFloor/placidus");
 BENCHMARK_CAPTURE(BM_MathFloor, koch, entry::kKoch)->Name("mathFloor/koch");
 BENCHMARK_CAPTURE(BM_MathFloor, equal, entry::kEqualHouses)->Name("mathFloor/equal");

@@ -1,5 +1,8 @@
 #include "birth_data.hpp"
 
+#include <cstdio>
+#include <string>
+
 #include "entry/answers.hpp"
 
 namespace velorin::bench {
@@ -44,7 +47,49 @@ static constexpr BirthAnswers kAnswers[] = {
 };
 // clang-format on
 
+// "h.mm" or "-h.mm" of whole units and minutes.
+[[nodiscard]] std::string unitsAndMinutes(bool negative, int units, int minutes) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%s%d.%02d", negative ? "-" : "", units, minutes);
+  return text;
+}
+
+[[nodiscard]] int daysInMonth(int month, int year) {
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = year % 4 == 0 && year != 1800 && year != 1900;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
 }  // namespace
+
+entry::BirthRecord BirthDraw::next(int houseSystem, int outputMode) {
+  const int year = 1800 + below(300);
+  const int month = 1 + below(12);
+  const int day = 1 + below(daysInMonth(month, year));
+  char date[16];
+  std::snprintf(date, sizeof date, "%02d.%02d.%04d", day, month, year);
+  const int hour = below(24);
+  const int minute = below(60);
+  const int zoneHalfHours = below(49) - 24;
+  const int daylightHalfHours = below(5);
+  const int longitudeDegrees = below(181);
+  const int longitudeMinutes = longitudeDegrees == 180 ? 0 : below(60);
+  const bool west = below(2) == 1;
+  const int latitudeDegrees = below(67);
+  const int latitudeMinutes = latitudeDegrees == 66 ? 0 : below(60);
+  const bool south = below(2) == 1;
+
+  const std::string time = unitsAndMinutes(false, hour, minute);
+  const int zoneSteps = zoneHalfHours < 0 ? -zoneHalfHours : zoneHalfHours;
+  const std::string zone = unitsAndMinutes(zoneHalfHours < 0, zoneSteps / 2, 30 * (zoneSteps % 2));
+  const std::string daylight =
+      unitsAndMinutes(false, daylightHalfHours / 2, 30 * (daylightHalfHours % 2));
+  const std::string longitude = unitsAndMinutes(west, longitudeDegrees, longitudeMinutes);
+  const std::string latitude = unitsAndMinutes(south, latitudeDegrees, latitudeMinutes);
+  const BirthAnswers answers{
+      date, time.c_str(), zone.c_str(), daylight.c_str(), longitude.c_str(), latitude.c_str()};
+  return makeRecord(answers, houseSystem, outputMode);
+}
 
 std::span<const BirthAnswers> birthAnswers() noexcept { return kAnswers; }
 

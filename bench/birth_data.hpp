@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <random>
 #include <span>
 
 #include "console/virtual_console.hpp"
@@ -29,6 +31,24 @@ struct BirthAnswers {
 // Scripts the answers of the form for the birth, Placidus, print mode, then
 // confirms them with Enter.
 void typeAnswers(console::VirtualConsole& console, const BirthAnswers& answers);
+
+// Births drawn from a seed, a new one on every call, in the ranges of the
+// fixed ones: dates from 1800 to 2099 on any day of the month, any minute of
+// the day, zones in half hours from 12 west to 12 east, daylight saving from 0
+// to 2 hours, any longitude and latitudes from 66 degrees south to 66 north.
+// Each field is drawn in a statement of its own, so every compiler draws the
+// same births from one seed.
+class BirthDraw {
+ public:
+  explicit BirthDraw(std::uint64_t seed) : engine_(seed) {}
+  [[nodiscard]] entry::BirthRecord next(int houseSystem, int outputMode);
+
+ private:
+  [[nodiscard]] int below(int n) {
+    return static_cast<int>(engine_() % static_cast<std::uint64_t>(n));
+  }
+  std::mt19937_64 engine_;
+};
 
 inline constexpr int kHouseSystems[] = {entry::kPlacidus, entry::kKoch, entry::kEqualHouses};
 

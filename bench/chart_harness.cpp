@@ -11,10 +11,10 @@ ChartHarness::ChartHarness(int houseSystem, int outputMode) {
     records_.push_back(makeRecord(answers, houseSystem, outputMode));
 }
 
-void ChartHarness::compute(std::size_t i, chart::ChartState& chart) {
+void ChartHarness::compute(const entry::BirthRecord& record, chart::ChartState& chart) {
   stream_ = afterTexts_;
   chart = chart::ChartState{};
-  chart::computeChart(records_[i], tables_, stream_, chart);
+  chart::computeChart(record, tables_, stream_, chart);
 }
 
 }  // namespace velorin::bench

@@ -24,7 +24,9 @@ class ChartHarness {
 
   // One chart of record i into a fresh chart state, with the stream where the
   // entry stage leaves it: all that computeChart needs, nothing more.
-  void compute(std::size_t i, chart::ChartState& chart);
+  void compute(std::size_t i, chart::ChartState& chart) { compute(records_[i], chart); }
+  // The same for any record, the fixed ones or drawn ones.
+  void compute(const entry::BirthRecord& record, chart::ChartState& chart);
 
  private:
   chart::ReferenceTables tables_{};

@@ -1,10 +1,11 @@
 // Counts the maths calls of one chart per house system. Linked with the
 // linker's --wrap for each function, so every call from the chart libraries
-// comes through the counting wrappers below. Built twice: against copies of
-// the chart libraries compiled without builtins (every call of the source,
-// sqrt included: the floor of the chart), and against the libraries as built
-// (the calls that really reach the maths library, after inlining and sincos
-// fusion).
+// comes through the recording wrappers below. Built twice: against the
+// libraries as built (the calls that reach the maths library, after sqrt and
+// floor became instructions and a sine and cosine of one angle one sincos:
+// the trace that mathFloor replays), and against copies of the libraries
+// compiled without builtins (every call as the source writes it, for the
+// table only).
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -20,27 +21,11 @@
 namespace {
 
 using velorin::bench::ChartCalls;
+using velorin::bench::kMathFunctionCount;
 using velorin::bench::MathFunction;
-
-// Functions counted beyond the floor's six, for the table only.
-enum Other : std::size_t {
-  kAtan2,
-  kAsin,
-  kAcos,
-  kFloor,
-  kCeil,
-  kFmod,
-  kExp,
-  kLog,
-  kSincos,
-  kOtherCount
-};
-constexpr std::array<const char*, kOtherCount> kOtherNames = {
-    "atan2", "asin", "acos", "floor", "ceil", "fmod", "exp", "log", "sincos"};
 
 bool gRecording = false;
 ChartCalls gCalls;
-std::array<std::size_t, kOtherCount> gOther{};
 
 void record(MathFunction f, double x) {
   if (gRecording) gCalls.arguments[static_cast<std::size_t>(f)].push_back(x);
@@ -50,9 +35,6 @@ void record(MathFunction f, double x, double y) {
   auto& args = gCalls.arguments[static_cast<std::size_t>(f)];
   args.push_back(x);
   args.push_back(y);
-}
-void count(Other f) {
-  if (gRecording) ++gOther[f];
 }
 
 }  // namespace
@@ -73,6 +55,8 @@ double __real_fmod(double, double);
 double __real_exp(double);
 double __real_log(double);
 void __real_sincos(double, double*, double*);
+double __real_frexp(double, int*);
+double __real_ldexp(double, int);
 
 double __wrap_sin(double x) {
   record(MathFunction::sin, x);
@@ -99,41 +83,48 @@ double __wrap_pow(double x, double y) {
   return __real_pow(x, y);
 }
 double __wrap_atan2(double y, double x) {
-  count(kAtan2);
+  record(MathFunction::atan2, y, x);
   return __real_atan2(y, x);
 }
 double __wrap_asin(double x) {
-  count(kAsin);
+  record(MathFunction::asin, x);
   return __real_asin(x);
 }
 double __wrap_acos(double x) {
-  count(kAcos);
+  record(MathFunction::acos, x);
   return __real_acos(x);
 }
 double __wrap_floor(double x) {
-  count(kFloor);
+  record(MathFunction::floor, x);
   return __real_floor(x);
 }
 double __wrap_ceil(double x) {
-  count(kCeil);
+  record(MathFunction::ceil, x);
   return __real_ceil(x);
 }
 double __wrap_fmod(double x, double y) {
-  count(kFmod);
+  record(MathFunction::fmod, x, y);
   return __real_fmod(x, y);
 }
 double __wrap_exp(double x) {
-  count(kExp);
+  record(MathFunction::exp, x);
   return __real_exp(x);
 }
 double __wrap_log(double x) {
-  count(kLog);
+  record(MathFunction::log, x);
   return __real_log(x);
 }
-// A sine and a cosine of one angle that the compiler fused count once, as sincos.
 void __wrap_sincos(double x, double* s, double* c) {
-  count(kSincos);
+  record(MathFunction::sincos, x);
   __real_sincos(x, s, c);
+}
+double __wrap_frexp(double x, int* exponent) {
+  record(MathFunction::frexp, x);
+  return __real_frexp(x, exponent);
+}
+double __wrap_ldexp(double x, int exponent) {
+  record(MathFunction::ldexp, x, static_cast<double>(exponent));
+  return __real_ldexp(x, exponent);
 }
 }
 
@@ -151,47 +142,56 @@ int main(int argc, char** argv) {
     }
   }
 
+  struct Row {
+    const char* system;
+    std::array<double, kMathFunctionCount> mean{};
+    double total = 0;
+    std::size_t min = SIZE_MAX;
+    std::size_t max = 0;
+  };
+  std::vector<Row> rows;
   std::vector<ChartCalls> all;
-  if (!quiet) {
-    std::printf("%-9s", "system");
-    for (const char* name : velorin::bench::kFloorFunctionNames) std::printf(" %6s", name);
-    std::printf(" %7s %7s %7s", "total", "min", "max");
-    for (const char* name : kOtherNames) std::printf(" %6s", name);
-    std::printf("\n");
-  }
   for (const int system : velorin::bench::kHouseSystems) {
     velorin::bench::ChartHarness harness(system, velorin::entry::kPrintMode);
-    std::array<double, velorin::bench::kFloorFunctionCount> sums{};
-    std::array<std::size_t, kOtherCount> otherSums{};
-    std::size_t minTotal = SIZE_MAX;
-    std::size_t maxTotal = 0;
-    double totalSum = 0;
+    Row row;
+    row.system = velorin::bench::houseSystemName(system);
     for (std::size_t i = 0; i < harness.size(); ++i) {
       velorin::chart::ChartState chart;
       gCalls = ChartCalls{};
       gCalls.houseSystem = system;
       gCalls.recordIndex = i;
-      gOther = {};
       gRecording = true;
       harness.compute(i, chart);
       gRecording = false;
-      for (std::size_t f = 0; f < velorin::bench::kFloorFunctionCount; ++f) {
-        sums[f] += static_cast<double>(gCalls.callCount(static_cast<MathFunction>(f)));
-      }
-      for (std::size_t f = 0; f < kOtherCount; ++f) otherSums[f] += gOther[f];
+      for (std::size_t f = 0; f < kMathFunctionCount; ++f)
+        row.mean[f] += static_cast<double>(gCalls.callCount(static_cast<MathFunction>(f)));
       const std::size_t total = gCalls.totalCalls();
-      minTotal = total < minTotal ? total : minTotal;
-      maxTotal = total > maxTotal ? total : maxTotal;
-      totalSum += static_cast<double>(total);
+      row.min = total < row.min ? total : row.min;
+      row.max = total > row.max ? total : row.max;
+      row.total += static_cast<double>(total);
       all.push_back(gCalls);
     }
-    if (!quiet) {
-      const double n = static_cast<double>(harness.size());
-      std::printf("%-9s", velorin::bench::houseSystemName(system));
-      for (const double s : sums) std::printf(" %6.1f", s / n);
-      std::printf(" %7.1f %7zu %7zu", totalSum / n, minTotal, maxTotal);
-      for (const std::size_t s : otherSums) std::printf(" %6.1f", static_cast<double>(s) / n);
-      std::printf("\n");
+    const double n = static_cast<double>(harness.size());
+    for (double& m : row.mean) m /= n;
+    row.total /= n;
+    rows.push_back(row);
+  }
+
+  if (!quiet) {
+    // The functions some chart calls, in the order of the trace.
+    std::vector<std::size_t> shown;
+    for (std::size_t f = 0; f < kMathFunctionCount; ++f) {
+      bool called = false;
+      for (const Row& row : rows) called = called || row.mean[f] > 0;
+      if (called) shown.push_back(f);
+    }
+    std::printf("%-9s", "system");
+    for (const std::size_t f : shown) std::printf(" %6s", velorin::bench::kMathFunctionNames[f]);
+    std::printf(" %7s %7s %7s\n", "total", "min", "max");
+    for (const Row& row : rows) {
+      std::printf("%-9s", row.system);
+      for (const std::size_t f : shown) std::printf(" %6.1f", row.mean[f]);
+      std::printf(" %7.1f %7zu %7zu\n", row.total, row.min, row.max);
     }
   }
   if (tracePath != nullptr) {

@@ -17,8 +17,8 @@ namespace {
 }
 
 [[nodiscard]] int functionIndex(const std::string& name) {
-  for (std::size_t i = 0; i < kFloorFunctionCount; ++i) {
-    if (name == kFloorFunctionNames[i]) return static_cast<int>(i);
+  for (std::size_t i = 0; i < kMathFunctionCount; ++i) {
+    if (name == kMathFunctionNames[i]) return static_cast<int>(i);
   }
   return -1;
 }
@@ -27,7 +27,7 @@ namespace {
 
 std::size_t ChartCalls::totalCalls() const noexcept {
   std::size_t total = 0;
-  for (std::size_t i = 0; i < kFloorFunctionCount; ++i)
+  for (std::size_t i = 0; i < kMathFunctionCount; ++i)
     total += callCount(static_cast<MathFunction>(i));
   return total;
 }
@@ -35,11 +35,11 @@ std::size_t ChartCalls::totalCalls() const noexcept {
 void writeTrace(std::ostream& out, const std::vector<ChartCalls>& charts) {
   for (const ChartCalls& chart : charts) {
     out << "chart " << chart.houseSystem << ' ' << chart.recordIndex << '\n';
-    for (std::size_t f = 0; f < kFloorFunctionCount; ++f) {
+    for (std::size_t f = 0; f < kMathFunctionCount; ++f) {
       const auto& args = chart.arguments[f];
-      const std::size_t step = f == static_cast<std::size_t>(MathFunction::pow) ? 2 : 1;
+      const std::size_t step = argumentCount(static_cast<MathFunction>(f));
       for (std::size_t i = 0; i + step <= args.size(); i += step) {
-        out << kFloorFunctionNames[f] << ' ' << hexFloat(args[i]);
+        out << kMathFunctionNames[f] << ' ' << hexFloat(args[i]);
         if (step == 2) out << ' ' << hexFloat(args[i + 1]);
         out << '\n';
       }
@@ -71,7 +71,8 @@ std::vector<ChartCalls> readTrace(const std::string& path) {
       fields >> x >> y;
       auto& args = current.arguments[static_cast<std::size_t>(f)];
       args.push_back(std::strtod(x.c_str(), nullptr));
-      if (f == static_cast<int>(MathFunction::pow)) args.push_back(std::strtod(y.c_str(), nullptr));
+      if (argumentCount(static_cast<MathFunction>(f)) == 2)
+        args.push_back(std::strtod(y.c_str(), nullptr));
     }
   }
   return charts;

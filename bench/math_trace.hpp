@@ -6,26 +6,55 @@
 #include <string>
 #include <vector>
 
-// The maths calls of one chart as the counting build recorded them: for each
+// The maths calls of one chart as a counting build recorded them: for each
 // function, every argument in call order. The mathFloor benchmark makes the
 // same calls on the same arguments.
 namespace velorin::bench {
 
-// The functions that make up the floor of a chart.
-enum class MathFunction : std::size_t { sin, cos, tan, atan, sqrt, pow };
-inline constexpr std::size_t kFloorFunctionCount = 6;
-inline constexpr std::array<const char*, kFloorFunctionCount> kFloorFunctionNames = {
-    "sin", "cos", "tan", "atan", "sqrt", "pow"};
+// Every maths function the program's libraries call. sincos is the sine and
+// cosine of one angle that the compiler fused into one call; frexp and ldexp
+// take a real apart and put it together in the number texts.
+enum class MathFunction : std::size_t {
+  sin,
+  cos,
+  tan,
+  atan,
+  sqrt,
+  pow,
+  atan2,
+  asin,
+  acos,
+  floor,
+  ceil,
+  fmod,
+  exp,
+  log,
+  sincos,
+  frexp,
+  ldexp
+};
+inline constexpr std::size_t kMathFunctionCount = 17;
+inline constexpr std::array<const char*, kMathFunctionCount> kMathFunctionNames = {
+    "sin",   "cos",  "tan",  "atan", "sqrt", "pow",    "atan2", "asin", "acos",
+    "floor", "ceil", "fmod", "exp",  "log",  "sincos", "frexp", "ldexp"};
+
+// Arguments a call records: two for pow, atan2, fmod and ldexp (its exponent
+// as a real), one for the others.
+[[nodiscard]] constexpr std::size_t argumentCount(MathFunction f) noexcept {
+  return f == MathFunction::pow || f == MathFunction::atan2 || f == MathFunction::fmod ||
+                 f == MathFunction::ldexp
+             ? 2
+             : 1;
+}
 
 struct ChartCalls {
   int houseSystem = 0;
   std::size_t recordIndex = 0;
-  // Arguments per function; pow holds base and exponent in turn.
-  std::array<std::vector<double>, kFloorFunctionCount> arguments;
+  // Arguments per function, the two of a call in turn.
+  std::array<std::vector<double>, kMathFunctionCount> arguments;
 
   [[nodiscard]] std::size_t callCount(MathFunction f) const noexcept {
-    const auto& a = arguments[static_cast<std::size_t>(f)];
-    return f == MathFunction::pow ? a.size() / 2 : a.size();
+    return arguments[static_cast<std::size_t>(f)].size() / argumentCount(f);
   }
   [[nodiscard]] std::size_t totalCalls() const noexcept;
 };

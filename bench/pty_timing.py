@@ -5,6 +5,9 @@ Runs the program under a pseudo-terminal of 80x25 (TERM=xterm) and times what
 the user waits for:
   startup     fork/exec until the last byte of the complete entry form (the
               output burst that contains "Data correct", followed by silence)
+  limit       the same for the smallest curses program (--limit), started
+              just before the program in every run: fork/exec until its last
+              byte, as it ends
   first_page  the Enter that answers "Data correct" until the last byte of the
               first report page (the burst that ends with "Press any key to
               continue")
@@ -13,7 +16,7 @@ second form in print mode and ends with "n"; the peak resident memory of that
 whole session is the program's VmHWM at the last prompt. Medians over the
 runs are printed as JSON.
 
-  pty_timing.py PROGRAM [--runs N]
+  pty_timing.py PROGRAM [--runs N] [--limit MINIMAL_CURSES_PROGRAM]
 """
 
 import argparse
@@ -106,15 +109,32 @@ class Session:
         os.close(self.fd)
 
 
-PAGE_MARKERS = ("Press any key to continue", "Another horoscope")
-
-
 def until_prompt(session, text):
-    """Answers every key pause with a blank until the closing prompt shows."""
+    """Answers every key pause with a blank until the closing prompt shows.
+    The pause row stays as it is from page to page and is not sent again, so
+    a page is any burst; the closing prompt is new on the screen."""
     while "Another horoscope" not in text:
         session.send(" ")
-        _, text = session.burst(PAGE_MARKERS)
+        _, text = session.burst(None)
     return text
+
+
+LIMIT_MARKER = "Minimal curses program"
+
+
+def limit_run(program):
+    """Start-up of the smallest curses program: until the last byte it sends."""
+    s = Session(program)
+    try:
+        done, _ = s.burst(LIMIT_MARKER)
+    except RuntimeError:
+        os.kill(s.pid, signal.SIGTERM)
+        os.waitpid(s.pid, 0)
+        raise
+    s.finish()
+    if not os.WIFEXITED(s.status) or os.WEXITSTATUS(s.status) != 0:
+        raise RuntimeError("%s ended with status %r" % (program, s.status))
+    return done - s.start
 
 
 def one_run(program):
@@ -162,14 +182,25 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("program")
     parser.add_argument("--runs", type=int, default=15)
+    parser.add_argument("--limit")
     args = parser.parse_args()
-    startups, pages, rss = [], [], []
+    startups, pages, rss, limits = [], [], [], []
     for _ in range(args.runs):
+        if args.limit:
+            limits.append(limit_run(args.limit) * 1000.0)
         a, b, c = one_run(args.program)
         startups.append(a * 1000.0)
         pages.append(b * 1000.0)
         rss.append(c)
+    result = {}
+    if limits:
+        result = {
+            "limit_ms": statistics.median(limits),
+            "limit_ms_min": min(limits),
+            "startup_ratio": statistics.median(startups) / statistics.median(limits),
+        }
     print(json.dumps({
+        **result,
         "runs": args.runs,
         "startup_ms": statistics.median(startups),
         "startup_ms_min": min(startups),

@@ -64,7 +64,7 @@ def main():
     def fmt(value, pattern):
         return "-" if value is None else format(value, pattern)
 
-    print("Maths calls per chart (source calls; the floor replays them):")
+    print("Maths library calls per chart (as built; the floor replays them):")
     with open(args.counts) as f:
         for line in f:
             print("  " + line.rstrip())
@@ -82,6 +82,9 @@ def main():
         print(row % ("chart/" + system, fmt(chart, ".0f"), fmt(ratio, ".2f"),
                      fmt(chart / chain if chart and chain else None, ".2f"), fmt(allocs, ".1f"),
                      fmt(instructions.get("chart/" + system), ".0f")))
+        fresh = ns("chartFresh/" + system)
+        print(row % ("chartFresh/" + system, fmt(fresh, ".0f"),
+                     fmt(fresh / floor if fresh and floor else None, ".2f"), "", "", ""))
         calls = runs.get("mathFloor/" + system, {}).get("calls_per_chart")
         print(row % ("mathFloor/" + system, fmt(floor, ".0f"), "", "", "", fmt(calls, ".0f") + " calls"))
         print(row % ("mathChain/" + system, fmt(chain, ".0f"), "", "", "", ""))
@@ -102,6 +105,9 @@ def main():
     print("real program under a pseudo-terminal (%s runs, medians):" % pty.get("runs", "-"))
     print("  start-up to complete form   %s ms (min %s)" % (
         fmt(pty.get("startup_ms"), ".2f"), fmt(pty.get("startup_ms_min"), ".2f")))
+    print("  smallest curses program     %s ms (min %s); start-up / that %s" % (
+        fmt(pty.get("limit_ms"), ".2f"), fmt(pty.get("limit_ms_min"), ".2f"),
+        fmt(pty.get("startup_ratio"), ".2f")))
     print("  Data correct to first page  %s ms (min %s)" % (
         fmt(pty.get("first_page_ms"), ".2f"), fmt(pty.get("first_page_ms_min"), ".2f")))
     print("  peak RSS over the session   %s MB (max %s)" % (
@@ -109,12 +115,17 @@ def main():
     print()
 
     chart_report = ns("chart/placidus") + report if ns("chart/placidus") and report else None
-    print("summary: chart/mathFloor %s; chart+report_us=%s; cycle_us=%s; startup_ms=%s; "
-          "first_page_ms=%s; rss_mb=%s" % (
+    fresh = ns("chartFresh/placidus")
+    print("summary: chart/mathFloor %s; %s; chart+report_us=%s; chart_fresh_us=%s; cycle_us=%s; "
+          "startup_ms=%s; startup_ratio=%s; first_page_ms=%s; rss_mb=%s" % (
               " ".join("%s=%s" % (s, fmt(ratios[s], ".2f")) for s in SYSTEMS),
+              "; ".join("instructions_%s=%s" % (s, fmt(instructions.get("chart/" + s), ".0f"))
+                        for s in SYSTEMS),
               fmt(chart_report / 1000.0 if chart_report else None, ".1f"),
+              fmt(fresh / 1000.0 if fresh else None, ".1f"),
               fmt(cycle / 1000.0 if cycle else None, ".1f"),
               fmt(pty.get("startup_ms"), ".1f"),
+              fmt(pty.get("startup_ratio"), ".2f"),
               fmt(pty.get("first_page_ms"), ".1f"),
               fmt(pty.get("rss_mb"), ".1f")))
 
