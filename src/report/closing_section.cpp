@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "analysis/aspects.hpp"
+#include "report/section_end.hpp"
 #include "text/text.hpp"
 
 namespace velorin::report {
@@ -25,12 +26,6 @@ constexpr int kThirdPageFill = channel::kPrinterPageLines - channel::kPageThreeH
                                channel::kFooterLines + channel::kPageTwoAspectLines;
 // The footer after its asterisk row and notice.
 constexpr int kClosingBlankLines = channel::kFooterLines - 2;
-
-void sectionEnd(Channel& channel) {
-  channel.endSection();
-  channel.printerBlankLine();
-  channel.printerBlankLine();
-}
 
 void printCusps(const ChartState& chart, Channel& channel) {
   channel.emitTitle("Cusps of the houses");

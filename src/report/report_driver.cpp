@@ -5,6 +5,7 @@
 
 #include "analysis/elements_crosses.hpp"
 #include "ephemeris/body_slots.hpp"
+#include "report/section_end.hpp"
 
 namespace velorin::report {
 using channel::Channel;
@@ -48,12 +49,6 @@ void emitLabelLine(Channel& channel, std::string_view label, std::string_view va
   line.append(kValueColumn - 1 - label.size(), ' ');
   line += value;
   channel.emitLine();
-}
-
-void sectionEnd(Channel& channel) {
-  channel.endSection();
-  channel.printerBlankLine();
-  channel.printerBlankLine();
 }
 
 void printHeader(const entry::BirthRecord& record, Channel& channel) {
