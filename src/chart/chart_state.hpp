@@ -6,7 +6,8 @@
 #include "analysis/elements_crosses.hpp"
 #include "ephemeris/body_slots.hpp"
 #include "ephemeris/derived_points.hpp"
-#include "houses/house_types.hpp"
+#include "houses/angles.hpp"
+#include "houses/cusps.hpp"
 #include "text/text.hpp"
 #include "timescale/time_scale.hpp"
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "houses/house_constants.hpp"
 #include "maths/angle_math.hpp"
 #include "maths/polar.hpp"
 

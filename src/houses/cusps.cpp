@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "houses/house_constants.hpp"
 #include "maths/angle_math.hpp"
 
 namespace velorin::houses {
