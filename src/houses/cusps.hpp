@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "houses/angles.hpp"
+#include "houses/house_constants.hpp"
 #include "houses/house_system.hpp"
 #include "text/text.hpp"
 
@@ -14,8 +15,8 @@ namespace velorin::houses {
 // The twelve cusps of the chosen system. Slot 13 repeats cusp 1 for the
 // house placement; slot 0 is unused.
 struct Cusps {
-  std::array<double, 14> cusp{};                   // degrees, 0 <= value < 360
-  std::array<text::AngleLongText, 13> cuspText{};  // sign-mode texts, 18 characters
+  std::array<double, kHouseCount + 2> cusp{};                   // degrees, 0 <= value < 360
+  std::array<text::AngleLongText, kHouseCount + 1> cuspText{};  // sign-mode texts, 18 characters
   // The quadrant system has no value, or no ordered houses, at this
   // latitude; the cusps are Porphyry cusps instead.
   bool porphyryFallback = false;

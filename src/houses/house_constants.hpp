@@ -4,6 +4,9 @@
 // stored as the exact single value, widened.
 namespace velorin::houses {
 
+// Houses of every system, numbered 1 to 12 from the Ascendant.
+inline constexpr int kHouseCount = 12;
+
 // Guard of the house computations: 1.7453E-09 radians (1E-07 degree) held in
 // single precision; it replaces an exact zero in the polar conversions.
 inline constexpr double kHousesGuard = static_cast<double>(1.7453E-09f);

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "analysis/aspects.hpp"
+#include "houses/house_constants.hpp"
 #include "report/section_end.hpp"
 #include "text/text.hpp"
 
@@ -30,7 +31,7 @@ constexpr int kClosingBlankLines = channel::kFooterLines - 2;
 void printCusps(const ChartState& chart, Channel& channel) {
   channel.emitTitle("Cusps of the houses");
   channel.emitBlankLine();
-  for (int i = 1; i <= 12; ++i) {
+  for (int i = 1; i <= houses::kHouseCount; ++i) {
     ReportLine& line = channel.line();
     line.assign("Cusp of house ");
     line += twoDigitField(i);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "houses/house_constants.hpp"
 #include "support/report_fixture.hpp"
 
 namespace velorin::report {
@@ -15,6 +16,8 @@ using chart::ChartState;
 using chart::ReferenceTables;
 
 namespace {
+
+constexpr auto kHouses = static_cast<std::size_t>(houses::kHouseCount);
 
 TEST(FooterFillLines, FillsTheLastPageToSeventyTwoLines) {
   const struct {
@@ -48,7 +51,8 @@ class EndNotingPrinter final : public printer::Printer {
 class ClosingSection : public ::testing::Test {
  protected:
   ClosingSection() {
-    for (std::size_t i = 1; i <= 12; ++i) chart_->cusps.cuspText[i].assign("15.30 Taurus      ");
+    for (std::size_t i = 1; i <= kHouses; ++i)
+      chart_->cusps.cuspText[i].assign("15.30 Taurus      ");
   }
 
   // n made-up aspect lines, Sun and Moon in conjunction.
@@ -100,7 +104,7 @@ TEST_F(ClosingSection, CompletesThePrintedPages) {
 }
 
 TEST_F(ClosingSection, PrintsTheCuspLinesWithTwoDigitHouseNumbers) {
-  for (std::size_t i = 1; i <= 12; ++i)
+  for (std::size_t i = 1; i <= kHouses; ++i)
     chart_->cusps.cuspText[i].assign(std::string(18, char('a' + i)));
   close(true, console::keys::character(U'n'));
   const std::vector<std::string> lines = support::printedLines(printer_.bytes);
