@@ -23,15 +23,16 @@ struct BirthAnswers {
 
 // The confirmed record of the answers, as the form would store it; name and
 // place are fixed texts.
-[[nodiscard]] entry::BirthRecord makeRecord(const BirthAnswers& answers, int houseSystem,
-                                            int outputMode);
+[[nodiscard]] entry::BirthRecord makeRecord(const BirthAnswers& answers,
+                                            houses::HouseSystem houseSystem, int outputMode);
 
 // Scripts the answers of the form for the birth, Placidus, print mode, then
 // confirms them with Enter.
 void typeAnswers(console::VirtualConsole& console, const BirthAnswers& answers);
 
-inline constexpr int kHouseSystems[] = {entry::kPlacidus, entry::kKoch, entry::kEqualHouses};
+inline constexpr houses::HouseSystem kHouseSystems[] = {
+    houses::HouseSystem::placidus, houses::HouseSystem::koch, houses::HouseSystem::equal};
 
-[[nodiscard]] const char* houseSystemName(int houseSystem) noexcept;
+[[nodiscard]] const char* houseSystemName(houses::HouseSystem houseSystem) noexcept;
 
 }  // namespace velorin::bench

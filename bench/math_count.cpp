@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
     for (const char* name : kOtherNames) std::printf(" %6s", name);
     std::printf("\n");
   }
-  for (const int system : velorin::bench::kHouseSystems) {
+  for (const velorin::houses::HouseSystem system : velorin::bench::kHouseSystems) {
     velorin::bench::ChartHarness harness(system, velorin::entry::kPrintMode);
     std::array<double, velorin::bench::kFloorFunctionCount> sums{};
     std::array<std::size_t, kOtherCount> otherSums{};
@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < harness.size(); ++i) {
       velorin::chart::ChartState chart;
       gCalls = ChartCalls{};
-      gCalls.houseSystem = system;
+      gCalls.houseSystem = static_cast<int>(system);
       gCalls.recordIndex = i;
       gOther = {};
       gRecording = true;

@@ -17,12 +17,6 @@ namespace {
 using ephemeris::kLunarNode;
 using ephemeris::kPars;
 
-[[nodiscard]] houses::HouseSystem houseSystemOf(int houseSystem) noexcept {
-  if (houseSystem == entry::kPlacidus) return houses::HouseSystem::placidus;
-  if (houseSystem == entry::kKoch) return houses::HouseSystem::koch;
-  return houses::HouseSystem::equal;
-}
-
 // The sidereal time as the report shows it: south of the equator 12 hours
 // from the sidereal time of the angles, in radians from 0 to 2 pi.
 [[nodiscard]] double shownSiderealTime(double siderealTime, double latitudeNorth) noexcept {
@@ -42,9 +36,8 @@ void computeChart(const entry::BirthRecord& record, const ReferenceTables& table
   chart.time = timescale::computeTimeScale(entry::birthInstant(record));
 
   chart.angles = houses::computeAngles(chart.time, record.longitudeEast, record.latitudeNorth);
-  const houses::ComputedCusps cusps =
-      houses::computeCusps(houseSystemOf(record.houseSystem), chart.angles, chart.time.obliquity,
-                           record.latitudeNorth, signs);
+  const houses::ComputedCusps cusps = houses::computeCusps(
+      record.houseSystem, chart.angles, chart.time.obliquity, record.latitudeNorth, signs);
   chart.cusps = cusps.cusps;
   chart.angles.ascendant = cusps.ascendant;  // the eastern one where the cusps fell back
   bodies.longitude[ephemeris::kAscendant] = chart.angles.ascendant;

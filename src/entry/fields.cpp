@@ -152,11 +152,12 @@ FieldResult<double> parseLatitude(std::string_view answer, std::string_view plac
   return accepted(maths::degToRad(maths::hhmmToHours(*v)), input.echo);
 }
 
-FieldResult<int> parseHouseSystem(std::string_view answer) noexcept {
-  if (answer.empty() || answer == "P" || answer == "p") return accepted(kPlacidus, "p");
-  if (answer == "K" || answer == "k") return accepted(kKoch);
-  if (answer == "E" || answer == "e") return accepted(kEqualHouses);
-  return rejected<int>();
+FieldResult<houses::HouseSystem> parseHouseSystem(std::string_view answer) noexcept {
+  using houses::HouseSystem;
+  if (answer.empty() || answer == "P" || answer == "p") return accepted(HouseSystem::placidus, "p");
+  if (answer == "K" || answer == "k") return accepted(HouseSystem::koch);
+  if (answer == "E" || answer == "e") return accepted(HouseSystem::equal);
+  return rejected<HouseSystem>();
 }
 
 FieldResult<int> parseOutputMode(std::string_view answer) noexcept {

@@ -125,10 +125,15 @@ void printPlanets(const ReferenceTables& tables, const ChartState& chart, Channe
 
 }  // namespace
 
-std::string_view houseSystemName(int houseSystem, bool porphyryFallback) noexcept {
-  if (houseSystem == entry::kPlacidus)
-    return porphyryFallback ? "Porphyry (Placidus undefined)" : "Placidus";
-  if (houseSystem == entry::kKoch) return porphyryFallback ? "Porphyry (Koch undefined)" : "Koch";
+std::string_view houseSystemName(houses::HouseSystem system, bool porphyryFallback) noexcept {
+  switch (system) {
+    case houses::HouseSystem::placidus:
+      return porphyryFallback ? "Porphyry (Placidus undefined)" : "Placidus";
+    case houses::HouseSystem::koch:
+      return porphyryFallback ? "Porphyry (Koch undefined)" : "Koch";
+    case houses::HouseSystem::equal:
+      break;
+  }
   return "Equal houses";
 }
 
