@@ -7,7 +7,7 @@
 namespace velorin::ephemeris {
 namespace {
 
-using maths::kPi;
+using maths::sinDeg;
 
 // Arcseconds in a whole turn.
 constexpr double kTurnArcseconds = 3600.0 * 360.0;
@@ -17,9 +17,6 @@ constexpr double kLongitudeInequality = static_cast<double>(22639.6f);
 constexpr double kEvection = static_cast<double>(4586.4f);
 constexpr double kVariation = static_cast<double>(2369.9f);
 constexpr double kReductionToEcliptic = static_cast<double>(411.6f);
-
-// Sine of an angle in degrees.
-double sinDeg(double degrees) noexcept { return std::sin(degrees * kPi / 180.0); }
 
 }  // namespace
 

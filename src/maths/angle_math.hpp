@@ -18,6 +18,9 @@ inline constexpr double kPi = 3.1415926536;
 // Radians to degrees: 180 * x / pi.
 [[nodiscard]] inline double radToDeg(double x) noexcept { return 180.0 * x / kPi; }
 
+// Sine of an angle in degrees: sin(degToRad(x)).
+[[nodiscard]] inline double sinDeg(double x) noexcept { return std::sin(degToRad(x)); }
+
 // Radians to hours, 15 degrees to the hour: x * 180 / (pi * 15).
 [[nodiscard]] inline double radToHours(double x) noexcept { return x * 180.0 / (kPi * 15.0); }
 
