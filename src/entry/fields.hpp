@@ -46,9 +46,11 @@ inline constexpr double kLatitudeLimitDegrees = 67.0;
 
 inline constexpr std::string_view kHouseSystemHint =
     "p:placidus  k:koch  e:equal houses                    default p";
+inline constexpr std::string_view kHouseSystemDefault = "p";
 
 inline constexpr std::string_view kOutputModeHint =
     "s:screen  p:print                                     default s";
+inline constexpr std::string_view kOutputModeDefault = "s";
 
 inline constexpr std::string_view kDataCorrectHint =
     "y:yes  n:no                                           default y";
