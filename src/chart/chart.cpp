@@ -7,6 +7,7 @@
 #include "houses/cusps.hpp"
 #include "houses/placement.hpp"
 #include "maths/angle_math.hpp"
+#include "maths/units.hpp"
 
 namespace velorin::chart {
 using text::clockTimeText;
@@ -46,7 +47,8 @@ void computeChart(const entry::BirthRecord& record, const ReferenceTables& table
   chart.siderealTimeText = clockTimeText(
       maths::radToHours(shownSiderealTime(chart.angles.siderealTime, record.latitudeNorth)));
   chart.greenwichTimeText = clockTimeText(chart.time.universalTime);
-  chart.localTimeText = clockTimeText(record.longitudeEast / 15.0 + chart.time.universalTime);
+  chart.localTimeText =
+      clockTimeText(record.longitudeEast / maths::kDegreesPerHour + chart.time.universalTime);
 
   ephemeris::computeBodies(ephemeris::kSun, ephemeris::kSun, chart.time.centuries, stream, signs,
                            chart.earth, bodies);
