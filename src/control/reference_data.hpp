@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "chart/chart_state.hpp"
-#include "ephemeris/body_slots.hpp"
+#include "ephemeris/real_stream.hpp"
 #include "text/fixed_string.hpp"
 #include "text/text.hpp"
 
