@@ -4,7 +4,7 @@
 // be compared with a slower one byte for byte.
 //   velorin_bench_driver chart <system 1|2|3> <repeats>   (computeChart)
 //   velorin_bench_driver report <repeats>                 (runReport and
-//                                printClosingSection, print mode, Placidus)
+//                                printClosingSections, print mode, Placidus)
 //   velorin_bench_driver cycle <repeats>                  (runProgram, one cycle
 //                                in print mode per run, every birth in turn)
 //   velorin_bench_driver dump                             (all systems, both modes:
@@ -21,7 +21,7 @@
 #include "console/virtual_console.hpp"
 #include "control/program.hpp"
 #include "printer/printer.hpp"
-#include "report/closing_section.hpp"
+#include "report/closing_sections.hpp"
 #include "report/report_driver.hpp"
 
 namespace {
@@ -55,8 +55,8 @@ int reports(int repeats) {
       velorin::channel::Channel channel(console, printer,
                                         velorin::entry::printsReport(harness.record(i)));
       velorin::report::runReport(harness.record(i), harness.tables(), chart, channel);
-      (void)velorin::report::printClosingSection(harness.tables(), chart, channel,
-                                                 "Computed with Velorin from its built-in tables");
+      (void)velorin::report::printClosingSections(harness.tables(), chart, channel,
+                                                  "Computed with Velorin from its built-in tables");
       bytes += printer.bytes().size();
     }
   }
@@ -106,7 +106,7 @@ int dump() {
         std::printf("== system %d mode %d record %zu\n", static_cast<int>(system), mode, i);
         velorin::channel::Channel channel(console, printer, mode == velorin::entry::kPrintMode);
         velorin::report::runReport(harness.record(i), harness.tables(), chart, channel);
-        (void)velorin::report::printClosingSection(
+        (void)velorin::report::printClosingSections(
             harness.tables(), chart, channel, "Computed with Velorin from its built-in tables");
         std::printf("-- printer\n%s", printer.bytes().c_str());
       }

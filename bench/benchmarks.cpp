@@ -23,7 +23,7 @@
 #include "control/program.hpp"
 #include "math_trace.hpp"
 #include "printer/printer.hpp"
-#include "report/closing_section.hpp"
+#include "report/closing_sections.hpp"
 #include "report/report_driver.hpp"
 
 #ifndef VELORIN_MATH_TRACE
@@ -160,7 +160,7 @@ void BM_Report(benchmark::State& state) {
     channel::Channel channel(console, printer, entry::printsReport(record));
     report::runReport(record, harness.tables(), chart, channel);
     const console::Key key =
-        report::printClosingSection(harness.tables(), chart, channel, kSettings.notice);
+        report::printClosingSections(harness.tables(), chart, channel, kSettings.notice);
     allocations += scope.count();
     state.SetIterationTime(seconds(start, Clock::now()));
     benchmark::DoNotOptimize(key);

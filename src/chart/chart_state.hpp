@@ -24,7 +24,7 @@ struct ReferenceTables {
 
 // Every value computed for one horoscope. A cycle starts from a new,
 // value-initialised ChartState; computeChart fills everything but
-// aspectLineCount, which the closing section writes after its listing.
+// aspectLineCount, which the closing sections write after its listing.
 struct ChartState {
   timescale::TimeScale time;  // day number, universal time (hours), centuries, obliquity (radians)
   houses::Angles angles;      // sidereal time (radians), Midheaven and Ascendant (degrees)

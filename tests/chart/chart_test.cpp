@@ -108,7 +108,7 @@ TEST(ComputeChart, ReproducesTheReferenceCharts) {
                   kDegrees)
           << "cusp " << i;
     }
-    EXPECT_EQ(chart->aspectLineCount, 0);  // written by the closing section
+    EXPECT_EQ(chart->aspectLineCount, 0);  // written by the closing sections
   }
 }
 

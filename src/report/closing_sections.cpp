@@ -1,4 +1,4 @@
-#include "report/closing_section.hpp"
+#include "report/closing_sections.hpp"
 
 #include <cstddef>
 
@@ -50,8 +50,8 @@ int footerFillLines(int aspectLineCount) noexcept {
   return fill > 0 ? fill : 0;
 }
 
-console::Key printClosingSection(const ReferenceTables& tables, ChartState& chart, Channel& channel,
-                                 std::string_view notice) {
+console::Key printClosingSections(const ReferenceTables& tables, ChartState& chart,
+                                  Channel& channel, std::string_view notice) {
   sectionEnd(channel);
   printCusps(chart, channel);
   sectionEnd(channel);
