@@ -182,8 +182,6 @@ void ReferenceDataStream::nextReals(std::span<double> values) {
   for (double& value : values) value = nextReal();
 }
 
-void ReferenceDataStream::rewindStream() noexcept { position_ = 0; }
-
 std::size_t ReferenceDataStream::position() const noexcept { return position_; }
 
 text::SignTable readSignTable(ReferenceDataStream& stream) {
