@@ -4,7 +4,7 @@
 // be compared with a slower one byte for byte.
 //   velorin_bench_driver chart <system 1|2|3> <repeats>   (computeChart)
 //   velorin_bench_driver report <repeats>                 (runReport and
-//                                printClosingSection, print mode, Placidus)
+//                                printClosingSections, print mode, Placidus)
 //   velorin_bench_driver cycle <repeats>                  (runProgram, one cycle
 //                                in print mode per run, every birth in turn)
 //   velorin_bench_driver dump                             (all systems, both modes:
@@ -22,12 +22,12 @@
 #include "control/program.hpp"
 #include "counting_printer.hpp"
 #include "printer/printer.hpp"
-#include "report/closing_section.hpp"
+#include "report/closing_sections.hpp"
 #include "report/report_driver.hpp"
 
 namespace {
 
-int charts(int system, int repeats) {
+int charts(velorin::houses::HouseSystem system, int repeats) {
   velorin::bench::ChartHarness harness(system, velorin::entry::kPrintMode);
   velorin::chart::ChartState chart;
   double check = 0;
@@ -42,7 +42,8 @@ int charts(int system, int repeats) {
 }
 
 int reports(int repeats) {
-  velorin::bench::ChartHarness harness(velorin::entry::kPlacidus, velorin::entry::kPrintMode);
+  velorin::bench::ChartHarness harness(velorin::houses::HouseSystem::placidus,
+                                       velorin::entry::kPrintMode);
   std::vector<velorin::chart::ChartState> computed(harness.size());
   for (std::size_t i = 0; i < harness.size(); ++i) harness.compute(i, computed[i]);
   std::size_t bytes = 0;
@@ -55,7 +56,7 @@ int reports(int repeats) {
       velorin::channel::Channel channel(console, printer,
                                         velorin::entry::printsReport(harness.record(i)));
       velorin::report::runReport(harness.record(i), harness.tables(), chart, channel);
-      (void)velorin::report::printClosingSection(harness.tables(), chart, channel,
+      (void)velorin::report::printClosingSections(harness.tables(), chart, channel,
                                                  "Computed with Velorin from its built-in tables");
       bytes += printer.byteCount();
     }
@@ -89,7 +90,7 @@ int cycles(int repeats) {
 // Every report of every benchmark chart: the printed bytes and each screen as
 // it stands when the program waits for a key.
 int dump() {
-  for (const int system : velorin::bench::kHouseSystems) {
+  for (const velorin::houses::HouseSystem system : velorin::bench::kHouseSystems) {
     for (const int mode : {velorin::entry::kScreenMode, velorin::entry::kPrintMode}) {
       velorin::bench::ChartHarness harness(system, mode);
       for (std::size_t i = 0; i < harness.size(); ++i) {
@@ -103,10 +104,10 @@ int dump() {
           std::printf("-- screen %d\n%s\n", ++screens, c.toString().c_str());
         });
         velorin::printer::StringPrinter printer;
-        std::printf("== system %d mode %d record %zu\n", system, mode, i);
+        std::printf("== system %d mode %d record %zu\n", static_cast<int>(system), mode, i);
         velorin::channel::Channel channel(console, printer, mode == velorin::entry::kPrintMode);
         velorin::report::runReport(harness.record(i), harness.tables(), chart, channel);
-        (void)velorin::report::printClosingSection(
+        (void)velorin::report::printClosingSections(
             harness.tables(), chart, channel, "Computed with Velorin from its built-in tables");
         std::printf("-- printer\n%s", printer.bytes().c_str());
       }
@@ -119,7 +120,8 @@ int dump() {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "chart") == 0)
-    return charts(std::atoi(argv[2]), std::atoi(argv[3]));
+    return charts(static_cast<velorin::houses::HouseSystem>(std::atoi(argv[2])),
+                  std::atoi(argv[3]));
   if (argc == 3 && std::strcmp(argv[1], "report") == 0) return reports(std::atoi(argv[2]));
   if (argc == 3 && std::strcmp(argv[1], "cycle") == 0) return cycles(std::atoi(argv[2]));
   if (argc == 2 && std::strcmp(argv[1], "dump") == 0) return dump();

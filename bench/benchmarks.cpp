@@ -24,7 +24,7 @@
 #include "control/program.hpp"
 #include "counting_printer.hpp"
 #include "math_trace.hpp"
-#include "report/closing_section.hpp"
+#include "report/closing_sections.hpp"
 #include "report/report_driver.hpp"
 
 #ifndef VELORIN_MATH_TRACE
@@ -44,7 +44,7 @@ constexpr std::uint64_t kFreshSeed = 20;
   return std::chrono::duration<double>(to - from).count();
 }
 
-void BM_Chart(benchmark::State& state, int system) {
+void BM_Chart(benchmark::State& state, houses::HouseSystem system) {
   ChartHarness harness(system, entry::kPrintMode);
   chart::ChartState chart;
   std::size_t i = 0;
@@ -62,7 +62,7 @@ void BM_Chart(benchmark::State& state, int system) {
 // Births the fixed ones cannot stand for: the processor has seen none of them
 // before, neither its data nor its branches. Only the chart itself is timed,
 // not the drawing of the birth.
-void BM_ChartFresh(benchmark::State& state, int system) {
+void BM_ChartFresh(benchmark::State& state, houses::HouseSystem system) {
   ChartHarness harness(system, entry::kPrintMode);
   BirthDraw draw(kFreshSeed);
   chart::ChartState chart;
@@ -155,16 +155,16 @@ template <bool kChained>
   return result;
 }
 
-[[nodiscard]] std::vector<const ChartCalls*> tracesOf(int system) {
+[[nodiscard]] std::vector<const ChartCalls*> tracesOf(houses::HouseSystem system) {
   std::vector<const ChartCalls*> charts;
   for (const ChartCalls& c : traces()) {
-    if (c.houseSystem == system) charts.push_back(&c);
+    if (c.houseSystem == static_cast<int>(system)) charts.push_back(&c);
   }
   return charts;
 }
 
 template <double (*Replay)(const ChartCalls&)>
-void replayCalls(benchmark::State& state, int system) {
+void replayCalls(benchmark::State& state, houses::HouseSystem system) {
   const std::vector<const ChartCalls*> charts = tracesOf(system);
   if (charts.empty()) {
     state.SkipWithError("no maths trace: run velorin_libm_count --trace first");
@@ -180,13 +180,13 @@ void replayCalls(benchmark::State& state, int system) {
   state.counters["calls_per_chart"] = calls / static_cast<double>(charts.size());
 }
 
-void BM_MathFloor(benchmark::State& state, int system) {
+void BM_MathFloor(benchmark::State& state, houses::HouseSystem system) {
   replayCalls<replay<false>>(state, system);
 }
-void BM_MathChain(benchmark::State& state, int system) { replayCalls<replay<true>>(state, system); }
+void BM_MathChain(benchmark::State& state, houses::HouseSystem system) { replayCalls<replay<true>>(state, system); }
 
 void BM_Report(benchmark::State& state) {
-  ChartHarness harness(entry::kPlacidus, entry::kPrintMode);
+  ChartHarness harness(houses::HouseSystem::placidus, entry::kPrintMode);
   std::vector<chart::ChartState> charts(harness.size());
   for (std::size_t k = 0; k < harness.size(); ++k) harness.compute(k, charts[k]);
   std::size_t i = 0;
@@ -203,7 +203,7 @@ void BM_Report(benchmark::State& state) {
     channel::Channel channel(console, printer, entry::printsReport(record));
     report::runReport(record, harness.tables(), chart, channel);
     const console::Key key =
-        report::printClosingSection(harness.tables(), chart, channel, kSettings.notice);
+        report::printClosingSections(harness.tables(), chart, channel, kSettings.notice);
     allocations += scope.count();
     state.SetIterationTime(seconds(start, Clock::now()));
     benchmark::DoNotOptimize(key);
@@ -265,22 +265,22 @@ void BM_Session(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_Chart, placidus, entry::kPlacidus)->Name("chart/placidus");
-BENCHMARK_CAPTURE(BM_Chart, koch, entry::kKoch)->Name("chart/koch");
-BENCHMARK_CAPTURE(BM_Chart, equal, entry::kEqualHouses)->Name("chart/equal");
-BENCHMARK_CAPTURE(BM_ChartFresh, placidus, entry::kPlacidus)
+BENCHMARK_CAPTURE(BM_Chart, placidus, houses::HouseSystem::placidus)->Name("chart/placidus");
+BENCHMARK_CAPTURE(BM_Chart, koch, houses::HouseSystem::koch)->Name("chart/koch");
+BENCHMARK_CAPTURE(BM_Chart, equal, houses::HouseSystem::equal)->Name("chart/equal");
+BENCHMARK_CAPTURE(BM_ChartFresh, placidus, houses::HouseSystem::placidus)
     ->Name("chartFresh/placidus")
     ->UseManualTime();
-BENCHMARK_CAPTURE(BM_ChartFresh, koch, entry::kKoch)->Name("chartFresh/koch")->UseManualTime();
-BENCHMARK_CAPTURE(BM_ChartFresh, equal, entry::kEqualHouses)
+BENCHMARK_CAPTURE(BM_ChartFresh, koch, houses::HouseSystem::koch)->Name("chartFresh/koch")->UseManualTime();
+BENCHMARK_CAPTURE(BM_ChartFresh, equal, houses::HouseSystem::equal)
     ->Name("chartFresh/equal")
     ->UseManualTime();
-BENCHMARK_CAPTURE(BM_MathFloor, placidus, entry::kPlacidus)->Name("mathFloor/placidus");
-BENCHMARK_CAPTURE(BM_MathFloor, koch, entry::kKoch)->Name("mathFloor/koch");
-BENCHMARK_CAPTURE(BM_MathFloor, equal, entry::kEqualHouses)->Name("mathFloor/equal");
-BENCHMARK_CAPTURE(BM_MathChain, placidus, entry::kPlacidus)->Name("mathChain/placidus");
-BENCHMARK_CAPTURE(BM_MathChain, koch, entry::kKoch)->Name("mathChain/koch");
-BENCHMARK_CAPTURE(BM_MathChain, equal, entry::kEqualHouses)->Name("mathChain/equal");
+BENCHMARK_CAPTURE(BM_MathFloor, placidus, houses::HouseSystem::placidus)->Name("mathFloor/placidus");
+BENCHMARK_CAPTURE(BM_MathFloor, koch, houses::HouseSystem::koch)->Name("mathFloor/koch");
+BENCHMARK_CAPTURE(BM_MathFloor, equal, houses::HouseSystem::equal)->Name("mathFloor/equal");
+BENCHMARK_CAPTURE(BM_MathChain, placidus, houses::HouseSystem::placidus)->Name("mathChain/placidus");
+BENCHMARK_CAPTURE(BM_MathChain, koch, houses::HouseSystem::koch)->Name("mathChain/koch");
+BENCHMARK_CAPTURE(BM_MathChain, equal, houses::HouseSystem::equal)->Name("mathChain/equal");
 BENCHMARK(BM_Report)->Name("report")->UseManualTime();
 BENCHMARK(BM_Cycle)->Name("cycle")->UseManualTime();
 BENCHMARK(BM_Session)

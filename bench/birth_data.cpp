@@ -62,7 +62,7 @@ static constexpr BirthAnswers kAnswers[] = {
 
 }  // namespace
 
-entry::BirthRecord BirthDraw::next(int houseSystem, int outputMode) {
+entry::BirthRecord BirthDraw::next(houses::HouseSystem houseSystem, int outputMode) {
   const int year = 1800 + below(300);
   const int month = 1 + below(12);
   const int day = 1 + below(daysInMonth(month, year));
@@ -93,10 +93,11 @@ entry::BirthRecord BirthDraw::next(int houseSystem, int outputMode) {
 
 std::span<const BirthAnswers> birthAnswers() noexcept { return kAnswers; }
 
-entry::BirthRecord makeRecord(const BirthAnswers& answers, int houseSystem, int outputMode) {
-  const char* system = houseSystem == entry::kPlacidus ? "p"
-                       : houseSystem == entry::kKoch   ? "k"
-                                                       : "e";
+entry::BirthRecord makeRecord(const BirthAnswers& answers, houses::HouseSystem houseSystem,
+                              int outputMode) {
+  const char* system = houseSystem == houses::HouseSystem::placidus ? "p"
+                       : houseSystem == houses::HouseSystem::koch   ? "k"
+                                                                    : "e";
   const char* output = outputMode == entry::kPrintMode ? "p" : "s";
   const entry::TypedAnswers typed{"Benchmark",
                                   answers.date,
@@ -125,15 +126,16 @@ void typeAnswers(console::VirtualConsole& console, const BirthAnswers& answers) 
   console.typeLine("");
 }
 
-const char* houseSystemName(int houseSystem) noexcept {
+const char* houseSystemName(houses::HouseSystem houseSystem) noexcept {
   switch (houseSystem) {
-    case entry::kPlacidus:
+    case houses::HouseSystem::placidus:
       return "placidus";
-    case entry::kKoch:
+    case houses::HouseSystem::koch:
       return "koch";
-    default:
-      return "equal";
+    case houses::HouseSystem::equal:
+      break;
   }
+  return "equal";
 }
 
 }  // namespace velorin::bench

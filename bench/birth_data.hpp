@@ -25,8 +25,8 @@ struct BirthAnswers {
 
 // The confirmed record of the answers, as the form would store it; name and
 // place are fixed texts.
-[[nodiscard]] entry::BirthRecord makeRecord(const BirthAnswers& answers, int houseSystem,
-                                            int outputMode);
+[[nodiscard]] entry::BirthRecord makeRecord(const BirthAnswers& answers,
+                                            houses::HouseSystem houseSystem, int outputMode);
 
 // Scripts the answers of the form for the birth, Placidus, print mode, then
 // confirms them with Enter.
@@ -41,7 +41,7 @@ void typeAnswers(console::VirtualConsole& console, const BirthAnswers& answers);
 class BirthDraw {
  public:
   explicit BirthDraw(std::uint64_t seed) : engine_(seed) {}
-  [[nodiscard]] entry::BirthRecord next(int houseSystem, int outputMode);
+  [[nodiscard]] entry::BirthRecord next(houses::HouseSystem houseSystem, int outputMode);
 
  private:
   [[nodiscard]] int below(int n) {
@@ -50,8 +50,9 @@ class BirthDraw {
   std::mt19937_64 engine_;
 };
 
-inline constexpr int kHouseSystems[] = {entry::kPlacidus, entry::kKoch, entry::kEqualHouses};
+inline constexpr houses::HouseSystem kHouseSystems[] = {
+    houses::HouseSystem::placidus, houses::HouseSystem::koch, houses::HouseSystem::equal};
 
-[[nodiscard]] const char* houseSystemName(int houseSystem) noexcept;
+[[nodiscard]] const char* houseSystemName(houses::HouseSystem houseSystem) noexcept;
 
 }  // namespace velorin::bench

@@ -5,7 +5,7 @@
 
 namespace velorin::bench {
 
-ChartHarness::ChartHarness(int houseSystem, int outputMode) {
+ChartHarness::ChartHarness(houses::HouseSystem houseSystem, int outputMode) {
   tables_ = control::readReferenceTables(afterTexts_);
   for (const BirthAnswers& answers : birthAnswers())
     records_.push_back(makeRecord(answers, houseSystem, outputMode));

@@ -14,7 +14,7 @@ namespace velorin::bench {
 class ChartHarness {
  public:
   // The records of every fixed birth in the given house system and output mode.
-  ChartHarness(int houseSystem, int outputMode);
+  ChartHarness(houses::HouseSystem houseSystem, int outputMode);
 
   [[nodiscard]] const chart::ReferenceTables& tables() const noexcept { return tables_; }
   [[nodiscard]] std::size_t size() const noexcept { return records_.size(); }

@@ -151,14 +151,14 @@ int main(int argc, char** argv) {
   };
   std::vector<Row> rows;
   std::vector<ChartCalls> all;
-  for (const int system : velorin::bench::kHouseSystems) {
+  for (const velorin::houses::HouseSystem system : velorin::bench::kHouseSystems) {
     velorin::bench::ChartHarness harness(system, velorin::entry::kPrintMode);
     Row row;
     row.system = velorin::bench::houseSystemName(system);
     for (std::size_t i = 0; i < harness.size(); ++i) {
       velorin::chart::ChartState chart;
       gCalls = ChartCalls{};
-      gCalls.houseSystem = system;
+      gCalls.houseSystem = static_cast<int>(system);
       gCalls.recordIndex = i;
       gRecording = true;
       harness.compute(i, chart);

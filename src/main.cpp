@@ -35,7 +35,7 @@ bool writeAll(int stream, std::string_view text) {
 }
 
 // One line on standard error, written after the terminal is handed back.
-void report(std::string line) {
+void printError(std::string line) {
   line += '\n';
   writeAll(STDERR_FILENO, line);
 }
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
           control::ProgramFacts{settings::kVersion, settings::kPrinterDevice})) {
     const bool toOutput = answer->stream == control::OutputStream::standardOutput;
     if (!writeAll(toOutput ? STDOUT_FILENO : STDERR_FILENO, answer->text) && toOutput) {
-      report(std::string("velorin: standard output: ") + std::strerror(errno));
+      printError(std::string("velorin: standard output: ") + std::strerror(errno));
       return 1;
     }
     return answer->exitStatus;
@@ -77,6 +77,6 @@ int main(int argc, char** argv) {
     status = 1;
     message = std::string("velorin: ") + error.what();
   }
-  if (!message.empty()) report(message);
+  if (!message.empty()) printError(message);
   return status;
 }

@@ -5,9 +5,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
-
-#include "text/number_text.hpp"
 
 namespace velorin::analysis {
 
@@ -35,20 +32,6 @@ constexpr int kPageFillLines =
     channel::kPrinterPageLines - channel::kPageTwoHeadLines - channel::kPageTwoAspectLines;
 constexpr std::string_view kContinuedTitle = "Aspects (continued)";
 
-[[nodiscard]] double rowNumber(std::string_view row, std::size_t from, std::size_t count) noexcept {
-  if (row.size() <= from) return 0.0;
-  const std::string_view field = row.substr(from, count);
-  // A field of digits only, as every stored row has, is its whole number:
-  // what the text-to-number reading gives for it, without the general reading.
-  if (std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    int whole = 0;
-    for (const char c : field) whole = whole * 10 + (c - '0');
-    return whole;
-  }
-  const std::optional<double> value = text::textToNumber(field);
-  return value.value_or(0.0);
-}
-
 // The paging step before each aspect line.
 void beforeAspectLine(int& aspectLineCount, channel::Channel& channel) {
   ++aspectLineCount;
@@ -70,13 +53,6 @@ void beforeAspectLine(int& aspectLineCount, channel::Channel& channel) {
   channel.printerLine({});
 }
 
-// Characters 1 to 12 of a row, blank-filled.
-[[nodiscard]] text::FixedString<12> rowName(std::string_view row) noexcept {
-  text::FixedString<12> name(row.substr(0, 12));
-  name.append(12 - name.size(), ' ');
-  return name;
-}
-
 constexpr double kLastDegree = kLastSeparationDegree;
 constexpr unsigned kEverySearchedRow = ((1U << kSearchedAspectRows) - 1U) << 1U;
 
@@ -92,7 +68,7 @@ void fillAspectLine(channel::ReportLine& line, const FoundAspect& found,
   line += " and ";
   line += aspectEntryName(found.second, bodies);
   line += "    ";
-  line += rowName(rows[static_cast<std::size_t>(found.row)].view());
+  line += aspectRowName(rows[static_cast<std::size_t>(found.row)].view());
   line += "        ";
   line += separation.view().substr(0, 6);
   line += "    ";
@@ -100,14 +76,6 @@ void fillAspectLine(channel::ReportLine& line, const FoundAspect& found,
 }
 
 }  // namespace
-
-AspectRow parseAspectRow(std::string_view row) noexcept {
-  AspectRow parsed;
-  parsed.name = rowName(row);
-  parsed.orb = rowNumber(row, 12, 1);
-  parsed.angle = rowNumber(row, 13, 3);
-  return parsed;
-}
 
 double aspectEntryLongitude(int entry, const ephemeris::Longitudes& longitude,
                             double midheavenCusp) noexcept {

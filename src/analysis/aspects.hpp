@@ -1,12 +1,16 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "channel/channel.hpp"
 #include "ephemeris/body_slots.hpp"
 #include "text/fixed_string.hpp"
+#include "text/number_text.hpp"
 #include "text/text.hpp"
 
 // The aspects of the chart: pairs of chart points whose separation lies
@@ -41,15 +45,50 @@ inline constexpr int kMaxAspects = kAspectPairCount;
 inline constexpr std::string_view kAspectHeader =
     "planets                      aspect              angle     orbs";
 
+// An aspect row by character position: the name in characters 1 to 12, the
+// orb in character 13, the angle in characters 14 to 16.
+inline constexpr std::size_t kAspectNameWidth = 12;
+inline constexpr std::size_t kAspectOrbColumn = 12;  // from 0
+inline constexpr std::size_t kAspectOrbWidth = 1;
+inline constexpr std::size_t kAspectAngleColumn = 13;  // from 0
+inline constexpr std::size_t kAspectAngleWidth = 3;
+
 struct AspectRow {
-  text::FixedString<12> name;  // characters 1 to 12, blank-filled
-  double orb = 0;              // degrees; 0 when the characters are no number
-  double angle = 0;            // degrees
+  text::FixedString<kAspectNameWidth> name;  // characters 1 to 12, blank-filled
+  double orb = 0;                            // degrees; 0 when the characters are no number
+  double angle = 0;                          // degrees
 };
 
+// Characters 1 to 12 of a row, blank-filled.
+[[nodiscard]] constexpr text::FixedString<kAspectNameWidth> aspectRowName(
+    std::string_view row) noexcept {
+  text::FixedString<kAspectNameWidth> name(row.substr(0, kAspectNameWidth));
+  name.append(kAspectNameWidth - name.size(), ' ');
+  return name;
+}
+
 // Name, orb and angle of a row by character position (text-to-number of
-// character 13 and of characters 14 to 16).
-[[nodiscard]] AspectRow parseAspectRow(std::string_view row) noexcept;
+// character 13 and of characters 14 to 16). A field of digits only, as every
+// built-in row has, is read at compile time as well; other characters go
+// through the general text-to-number reading.
+[[nodiscard]] constexpr AspectRow parseAspectRow(std::string_view row) noexcept {
+  const auto number = [row](std::size_t from, std::size_t count) -> double {
+    if (row.size() <= from) return 0.0;
+    const std::string_view field = row.substr(from, count);
+    if (std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      int whole = 0;
+      for (const char c : field) whole = whole * 10 + (c - '0');
+      return whole;
+    }
+    const std::optional<double> value = text::textToNumber(field);
+    return value.value_or(0.0);
+  };
+  AspectRow parsed;
+  parsed.name = aspectRowName(row);
+  parsed.orb = number(kAspectOrbColumn, kAspectOrbWidth);
+  parsed.angle = number(kAspectAngleColumn, kAspectAngleWidth);
+  return parsed;
+}
 
 // Separations in whole degrees, 0 to 180 (180 itself in the last).
 inline constexpr int kLastSeparationDegree = 180;

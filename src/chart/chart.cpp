@@ -7,6 +7,7 @@
 #include "houses/cusps.hpp"
 #include "houses/placement.hpp"
 #include "maths/angle_math.hpp"
+#include "maths/units.hpp"
 
 namespace velorin::chart {
 using text::clockTimeText;
@@ -16,12 +17,6 @@ namespace {
 
 using ephemeris::kLunarNode;
 using ephemeris::kPars;
-
-[[nodiscard]] houses::HouseSystem houseSystemOf(int houseSystem) noexcept {
-  if (houseSystem == entry::kPlacidus) return houses::HouseSystem::placidus;
-  if (houseSystem == entry::kKoch) return houses::HouseSystem::koch;
-  return houses::HouseSystem::equal;
-}
 
 // The sidereal time as the report shows it: south of the equator 12 hours
 // from the sidereal time of the angles, in radians from 0 to 2 pi.
@@ -42,9 +37,8 @@ void computeChart(const entry::BirthRecord& record, const ReferenceTables& table
   chart.time = timescale::computeTimeScale(entry::birthInstant(record));
 
   chart.angles = houses::computeAngles(chart.time, record.longitudeEast, record.latitudeNorth);
-  const houses::ComputedCusps cusps =
-      houses::computeCusps(houseSystemOf(record.houseSystem), chart.angles, chart.time.obliquity,
-                           record.latitudeNorth, signs);
+  const houses::ComputedCusps cusps = houses::computeCusps(
+      record.houseSystem, chart.angles, chart.time.obliquity, record.latitudeNorth, signs);
   chart.cusps = cusps.cusps;
   chart.angles.ascendant = cusps.ascendant;  // the eastern one where the cusps fell back
   bodies.longitude[ephemeris::kAscendant] = chart.angles.ascendant;
@@ -53,7 +47,8 @@ void computeChart(const entry::BirthRecord& record, const ReferenceTables& table
   chart.siderealTimeText = clockTimeText(
       maths::radToHours(shownSiderealTime(chart.angles.siderealTime, record.latitudeNorth)));
   chart.greenwichTimeText = clockTimeText(chart.time.universalTime);
-  chart.localTimeText = clockTimeText(record.longitudeEast / 15.0 + chart.time.universalTime);
+  chart.localTimeText =
+      clockTimeText(record.longitudeEast / maths::kDegreesPerHour + chart.time.universalTime);
 
   ephemeris::computeBodies(ephemeris::kSun, ephemeris::kSun, chart.time.centuries, stream, signs,
                            chart.earth, bodies);

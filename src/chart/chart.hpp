@@ -2,7 +2,7 @@
 
 #include "chart/chart_state.hpp"
 #include "entry/birth_record.hpp"
-#include "ephemeris/body_slots.hpp"
+#include "ephemeris/real_stream.hpp"
 
 // The chart of one horoscope: every subsystem's computation, run in order into
 // one ChartState. Pure apart from the reference data stream; prints nothing.

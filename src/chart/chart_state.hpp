@@ -6,7 +6,8 @@
 #include "analysis/elements_crosses.hpp"
 #include "ephemeris/body_slots.hpp"
 #include "ephemeris/derived_points.hpp"
-#include "houses/house_types.hpp"
+#include "houses/angles.hpp"
+#include "houses/cusps.hpp"
 #include "text/text.hpp"
 #include "timescale/time_scale.hpp"
 
@@ -23,7 +24,7 @@ struct ReferenceTables {
 
 // Every value computed for one horoscope. A cycle starts from a new,
 // value-initialised ChartState; computeChart fills everything but
-// aspectLineCount, which the closing section writes after its listing.
+// aspectLineCount, which the closing sections write after its listing.
 struct ChartState {
   timescale::TimeScale time;  // day number, universal time (hours), centuries, obliquity (radians)
   houses::Angles angles;      // sidereal time (radians), Midheaven and Ascendant (degrees)

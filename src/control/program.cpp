@@ -6,7 +6,7 @@
 #include "control/reference_data.hpp"
 #include "entry/birth_record.hpp"
 #include "entry/entry_form.hpp"
-#include "report/closing_section.hpp"
+#include "report/closing_sections.hpp"
 #include "report/report_driver.hpp"
 
 namespace velorin::control {
@@ -44,7 +44,7 @@ int runProgram(console::Console& console, printer::Printer& printer, const Setti
     channel::Channel channel(console, printer, entry::printsReport(state.record));
     report::runReport(state.record, state.tables, state.chart, channel);
     const console::Key key =
-        report::printClosingSection(state.tables, state.chart, channel, settings.notice);
+        report::printClosingSections(state.tables, state.chart, channel, settings.notice);
     if (endsProgram(key)) return 0;
   }
 }

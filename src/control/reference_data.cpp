@@ -124,13 +124,6 @@ static constexpr std::array<std::string_view, kRealItemCount> kDecimalItems = {
 };
 // clang-format on
 
-// Whole degrees in characters [from, from + count) of a built-in aspect row.
-constexpr int rowDegrees(std::string_view row, std::size_t from, std::size_t count) {
-  int value = 0;
-  for (std::size_t i = from; i < from + count; ++i) value = value * 10 + (row[i] - '0');
-  return value;
-}
-
 // True when no separation lies strictly within the orbs of two searched rows:
 // then a pair of points has at most one aspect, one line of the listing.
 constexpr bool searchedOrbWindowsAreDisjoint() {
@@ -138,10 +131,10 @@ constexpr bool searchedOrbWindowsAreDisjoint() {
   constexpr auto searched = static_cast<std::size_t>(analysis::kSearchedAspectRows);
   for (std::size_t a = 0; a < searched; ++a) {
     for (std::size_t b = a + 1; b < searched; ++b) {
-      const std::string_view rowA = kTextItems[first + a];
-      const std::string_view rowB = kTextItems[first + b];
-      const int apart = rowDegrees(rowA, 13, 3) - rowDegrees(rowB, 13, 3);
-      const int reach = rowDegrees(rowA, 12, 1) + rowDegrees(rowB, 12, 1);
+      const analysis::AspectRow rowA = analysis::parseAspectRow(kTextItems[first + a]);
+      const analysis::AspectRow rowB = analysis::parseAspectRow(kTextItems[first + b]);
+      const double apart = rowA.angle - rowB.angle;
+      const double reach = rowA.orb + rowB.orb;
       if ((apart < 0 ? -apart : apart) < reach) return false;
     }
   }
@@ -188,8 +181,6 @@ void ReferenceDataStream::nextReals(std::span<double> values) {
   // a read that begins among the texts or runs past the end, item by item
   for (double& value : values) value = nextReal();
 }
-
-void ReferenceDataStream::rewindStream() noexcept { position_ = 0; }
 
 std::size_t ReferenceDataStream::position() const noexcept { return position_; }
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "chart/chart_state.hpp"
-#include "ephemeris/body_slots.hpp"
+#include "ephemeris/real_stream.hpp"
 #include "text/fixed_string.hpp"
 #include "text/text.hpp"
 
@@ -37,9 +37,7 @@ class ReferenceDataStream final : public ephemeris::RealStream {
   // The next reals at once; the same values and read position as one
   // nextReal per value.
   void nextReals(std::span<double> values) override;
-  // Back to the first item, where a new stream starts.
-  void rewindStream() noexcept;
-  // Items consumed since the last rewind.
+  // Items consumed since the stream was made.
   [[nodiscard]] std::size_t position() const noexcept;
 
  private:

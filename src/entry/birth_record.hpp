@@ -2,13 +2,10 @@
 
 #include <string>
 
+#include "houses/house_system.hpp"
 #include "timescale/time_scale.hpp"
 
 namespace velorin::entry {
-
-inline constexpr int kPlacidus = 1;
-inline constexpr int kKoch = 2;
-inline constexpr int kEqualHouses = 3;
 
 // The output modes of a horoscope: kPrintMode sends the report to the printer
 // too; every other value, kScreenMode among them, shows it on the screen only.
@@ -35,8 +32,8 @@ struct BirthRecord {
   double daylightSavingHours = 0;  // 0, 0.5, 1, 1.5 or 2
   double longitudeEast = 0;        // decimal degrees, east positive, -180 to 180
   double latitudeNorth = 0;        // radians, north positive, at most 67 degrees either way
-  int houseSystem = 0;             // kPlacidus, kKoch or kEqualHouses
-  int outputMode = 0;              // kScreenMode or kPrintMode (4 is print, anything else screen)
+  houses::HouseSystem houseSystem = houses::HouseSystem::placidus;  // as the form answered
+  int outputMode = 0;  // kScreenMode or kPrintMode (4 is print, anything else screen)
 };
 
 // Whether the report of a record also goes to the printer.

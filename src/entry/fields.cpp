@@ -33,6 +33,19 @@ FieldResult<std::string_view> textOrDash(std::string_view answer) noexcept {
   return accepted(answer);
 }
 
+// True when the hint ends in "default " and the text shown for an empty
+// answer: the default itself, or a whole-hours default with ".00".
+constexpr bool announcesDefault(std::string_view hint, std::string_view text) noexcept {
+  constexpr std::string_view kWord = "default ";
+  const std::size_t at = hint.rfind(kWord);
+  if (at == std::string_view::npos) return false;
+  const std::string_view shown = hint.substr(at + kWord.size());
+  return shown == text || (shown.starts_with(text) && shown.substr(text.size()) == ".00");
+}
+static_assert(announcesDefault(kTimeZoneHint, kTimeZoneDefault));
+static_assert(announcesDefault(kHouseSystemHint, kHouseSystemDefault));
+static_assert(announcesDefault(kOutputModeHint, kOutputModeDefault));
+
 bool isWholeNumber(double x) noexcept { return std::floor(x) == x; }
 
 bool isLeapYear(double year) noexcept {
@@ -152,15 +165,17 @@ FieldResult<double> parseLatitude(std::string_view answer, std::string_view plac
   return accepted(maths::degToRad(maths::hhmmToHours(*v)), input.echo);
 }
 
-FieldResult<int> parseHouseSystem(std::string_view answer) noexcept {
-  if (answer.empty() || answer == "P" || answer == "p") return accepted(kPlacidus, "p");
-  if (answer == "K" || answer == "k") return accepted(kKoch);
-  if (answer == "E" || answer == "e") return accepted(kEqualHouses);
-  return rejected<int>();
+FieldResult<houses::HouseSystem> parseHouseSystem(std::string_view answer) noexcept {
+  using houses::HouseSystem;
+  if (answer.empty() || answer == "P" || answer == "p")
+    return accepted(HouseSystem::placidus, kHouseSystemDefault);
+  if (answer == "K" || answer == "k") return accepted(HouseSystem::koch);
+  if (answer == "E" || answer == "e") return accepted(HouseSystem::equal);
+  return rejected<HouseSystem>();
 }
 
 FieldResult<int> parseOutputMode(std::string_view answer) noexcept {
-  if (answer.empty()) return accepted(kScreenMode, "s");
+  if (answer.empty()) return accepted(kScreenMode, kOutputModeDefault);
   if (answer == "S" || answer == "s") return accepted(kScreenMode);
   if (answer == "P" || answer == "p") return accepted(kPrintMode);
   return rejected<int>();

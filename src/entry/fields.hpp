@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "houses/house_system.hpp"
+
 // The rules of the eleven answers of the entry form, one pure function per
 // field: the answer as typed in, the verdict, the converted value and the echo
 // out. No console, no allocation.
@@ -44,9 +46,11 @@ inline constexpr double kLatitudeLimitDegrees = 67.0;
 
 inline constexpr std::string_view kHouseSystemHint =
     "p:placidus  k:koch  e:equal houses                    default p";
+inline constexpr std::string_view kHouseSystemDefault = "p";
 
 inline constexpr std::string_view kOutputModeHint =
     "s:screen  p:print                                     default s";
+inline constexpr std::string_view kOutputModeDefault = "s";
 
 inline constexpr std::string_view kDataCorrectHint =
     "y:yes  n:no                                           default y";
@@ -112,9 +116,9 @@ struct CalendarDate {
 [[nodiscard]] FieldResult<double> parseLatitude(std::string_view answer,
                                                 std::string_view placeText) noexcept;
 
-// House system: empty, "P" or "p" gives kPlacidus (echo "p"), "K" or "k"
-// kKoch, "E" or "e" kEqualHouses.
-[[nodiscard]] FieldResult<int> parseHouseSystem(std::string_view answer) noexcept;
+// House system: empty, "P" or "p" gives placidus (echo "p"), "K" or "k"
+// koch, "E" or "e" equal.
+[[nodiscard]] FieldResult<houses::HouseSystem> parseHouseSystem(std::string_view answer) noexcept;
 
 // Screen or print: empty (echo "s"), "S" or "s" gives kScreenMode, "P" or "p"
 // kPrintMode.

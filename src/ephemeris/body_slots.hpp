@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <span>
 
 #include "text/fixed_string.hpp"
 #include "text/text.hpp"
@@ -43,18 +42,6 @@ struct BodySlots {
 struct EarthState {
   std::array<double, 3> position{};     // the Earth's heliocentric X, Y, Z
   std::array<double, 3> sunVelocity{};  // the Earth's velocity reversed, units per day
-};
-
-// The numeric items of the reference data, taken front to back.
-class RealStream {
- public:
-  virtual ~RealStream() = default;
-  virtual double nextReal() = 0;
-  // The next values.size() items into `values`, in order: what as many
-  // nextReal calls give, in one call for a whole element block or group.
-  virtual void nextReals(std::span<double> values) {
-    for (double& value : values) value = nextReal();
-  }
 };
 
 }  // namespace velorin::ephemeris

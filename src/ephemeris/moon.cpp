@@ -3,23 +3,22 @@
 #include <cmath>
 
 #include "maths/angle_math.hpp"
+#include "maths/units.hpp"
 
 namespace velorin::ephemeris {
 namespace {
 
-using maths::kPi;
+using maths::sinDeg;
 
-// Arcseconds in a whole turn.
-constexpr double kTurnArcseconds = 3600.0 * 360.0;
+using maths::kArcsecondsPerDegree;
+using maths::kArcsecondsPerTurn;
+using maths::kDegreesPerTurn;
 
 // The four coefficients of the series held in single precision, arcseconds.
 constexpr double kLongitudeInequality = static_cast<double>(22639.6f);
 constexpr double kEvection = static_cast<double>(4586.4f);
 constexpr double kVariation = static_cast<double>(2369.9f);
 constexpr double kReductionToEcliptic = static_cast<double>(411.6f);
-
-// Sine of an angle in degrees.
-double sinDeg(double degrees) noexcept { return std::sin(degrees * kPi / 180.0); }
 
 }  // namespace
 
@@ -34,10 +33,11 @@ MoonPosition moonPosition(double centuries) noexcept {
   const double meanElongation = (1602961611.0 * t - 5.0 * t * t) + 1262655.0;
 
   // derived arguments, degrees, not reduced to a circle
-  const double l = (meanLongitude - moonPerigee) / 3600.0;  // Moon's mean anomaly
-  const double lp = ((meanLongitude - meanElongation) - sunPerigee) / 3600.0;  // Sun's mean anomaly
-  const double f = (meanLongitude - meanNode) / 3600.0;  // argument of latitude
-  const double d = meanElongation / 3600.0;
+  const double l = (meanLongitude - moonPerigee) / kArcsecondsPerDegree;  // Moon's mean anomaly
+  const double lp =
+      ((meanLongitude - meanElongation) - sunPerigee) / kArcsecondsPerDegree;  // Sun's mean anomaly
+  const double f = (meanLongitude - meanNode) / kArcsecondsPerDegree;  // argument of latitude
+  const double d = meanElongation / kArcsecondsPerDegree;
   const double d2 = 2.0 * d;
 
   // longitude series, arcseconds
@@ -56,8 +56,8 @@ MoonPosition moonPosition(double centuries) noexcept {
   s += -55.0 * sinDeg(2.0 * f - d2);
   s += -45.0 * sinDeg(2.0 * f + l);
   s += 40.0 * sinDeg(l - 2.0 * f);
-  const double longitude =
-      (meanLongitude + s) / 3600.0 - 360.0 * std::floor((meanLongitude + s) / kTurnArcseconds);
+  const double longitude = (meanLongitude + s) / kArcsecondsPerDegree -
+                           kDegreesPerTurn * std::floor((meanLongitude + s) / kArcsecondsPerTurn);
 
   // latitude series, arcseconds
   double b = 18461.5 * sinDeg(f);
@@ -71,14 +71,15 @@ MoonPosition moonPosition(double centuries) noexcept {
   b += -33.0 * sinDeg(f - d2 - l);
   b += -32.0 * sinDeg(f - 2.0 * l);
   b += -30.0 * sinDeg(f - d2 + lp);
-  const double q = std::fabs(b) / kTurnArcseconds;
+  const double q = std::fabs(b) / kArcsecondsPerTurn;
   const double sign = b > 0.0 ? 1.0 : (b < 0.0 ? -1.0 : 0.0);
-  const double latitude = sign * (q - std::floor(q)) * 360.0;
+  const double latitude = sign * (q - std::floor(q)) * kDegreesPerTurn;
 
   // the node: the mean node and five periodic terms, arcseconds
   const double n = (5392.0 * sinDeg(2.0 * f - d2) - 541.0 * sinDeg(lp) - 442.0 * sinDeg(d2)) +
                    meanNode + (423.0 * sinDeg(2.0 * f) - 291.0 * sinDeg(2.0 * l - 2.0 * f));
-  const double node = n / 3600.0 - 360.0 * std::floor(n / kTurnArcseconds);
+  const double node =
+      n / kArcsecondsPerDegree - kDegreesPerTurn * std::floor(n / kArcsecondsPerTurn);
   return {longitude, latitude, node};
 }
 

@@ -13,8 +13,10 @@
 namespace velorin::ephemeris {
 namespace {
 
+using maths::degToRad;
 using maths::kPi;
 using maths::Polar;
+using maths::radToDeg;
 using maths::Rectangular;
 using maths::toPolar;
 using maths::toRectangular;
@@ -62,7 +64,7 @@ constexpr std::size_t kMaxGroupValues = 3 + 3 * 11;
 // The polynomial c0 + c1 T + c2 T^2 of three stream values from `c` on,
 // degrees to radians.
 double element(const double* c, double t) noexcept {
-  return ((c[1] * t + c[0]) + c[2] * t * t) * kPi / 180.0;
+  return degToRad((c[1] * t + c[0]) + c[2] * t * t);
 }
 
 // A vector of the orbital plane (x towards the perihelion) turned into
@@ -100,9 +102,10 @@ double readCorrectionGroup(RealStream& stream, double t, int terms) {
     const double amplitude = group[at];
     const double rate = group[at + 1];   // degrees per century
     const double phase = group[at + 2];  // degrees
-    s += std::cos((rate * t + phase) * kPi / 180.0) * kPi * amplitude / 180.0;
+    // the amplitude in radians, multiplied in after the cosine as the series is summed
+    s += std::cos(degToRad(rate * t + phase)) * kPi * amplitude / 180.0;
   }
-  return (p + s) * 180.0 / kPi;
+  return radToDeg(p + s);
 }
 
 // The x, y and z corrections of outer planet b; the stream stores y, x, z.
@@ -179,12 +182,12 @@ void computeBody(int body, double t, RealStream& stream, const text::SignTable& 
     dailyMotion = (p.x * gy - p.y * gx) / (p.x * p.x + p.y * p.y);
   }
   // the shift of the body during the light time, degrees
-  const double motionCorrection = std::pow(p.x * p.x + p.y * p.y + p.z * p.z, 0.5) *
-                                  kLightDaysPerUnit * dailyMotion * 180.0 / kPi;
+  const double motionCorrection =
+      radToDeg(std::pow(p.x * p.x + p.y * p.y + p.z * p.z, 0.5) * kLightDaysPerUnit * dailyMotion);
   bodies.retroText[slot].assign(dailyMotion < 0.0 ? "retro" : "     ");
 
   const Polar inEcliptic = toPolar(p.x, p.y, kEphemerisGuard);
-  double longitude = inEcliptic.theta * 180.0 / kPi + motionCorrection;
+  double longitude = radToDeg(inEcliptic.theta) + motionCorrection;
   if (body == kSun) {
     // the Sun stands opposite the Earth's heliocentric direction
     longitude = longitude + 180.0 - 360.0 * std::floor((longitude + 180.0) / 360.0);
@@ -193,7 +196,7 @@ void computeBody(int body, double t, RealStream& stream, const text::SignTable& 
 
   double latitudeAngle = maths::polarAngle(inEcliptic.r, p.z, kEphemerisGuard);
   if (latitudeAngle > kSouthernLatitudeFrom) latitudeAngle -= 2.0 * kPi;
-  const double latitude = latitudeAngle * 180.0 / kPi;
+  const double latitude = radToDeg(latitudeAngle);
 
   bodies.longitude[slot] = longitude;
   bodies.latitude[slot] = latitude;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ephemeris/body_slots.hpp"
+#include "ephemeris/real_stream.hpp"
 #include "text/text.hpp"
 
 namespace velorin::ephemeris {

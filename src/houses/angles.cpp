@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "houses/house_constants.hpp"
 #include "maths/angle_math.hpp"
 #include "maths/polar.hpp"
+#include "maths/units.hpp"
 
 namespace velorin::houses {
 
@@ -45,7 +47,8 @@ Angles computeAngles(const timescale::TimeScale& time, double longitudeEast,
   // universal time added once supplies the sidereal rate.
   const double greenwichHours =
       (2400.0513 * t + 6.6460656) + t * (t * kSiderealRate) + time.universalTime;
-  const double localDegrees = reduceModulo(greenwichHours * 15.0 + longitudeEast, 360.0);
+  const double localDegrees =
+      reduceModulo(greenwichHours * maths::kDegreesPerHour + longitudeEast, maths::kDegreesPerTurn);
   angles.siderealTime = degToRad(localDegrees);
   // cosine and sine of the sidereal time, for the Midheaven and the Ascendant
   const maths::Rectangular meridian = toRectangular(1.0, angles.siderealTime, kHousesGuard);

@@ -1,11 +1,17 @@
 #pragma once
 
-#include "houses/house_types.hpp"
 #include "timescale/time_scale.hpp"
 
 // Sidereal time, Midheaven and Ascendant: the three quantities every house
 // system rests on.
 namespace velorin::houses {
+
+// Sidereal time, Midheaven and Ascendant of the birth instant and place.
+struct Angles {
+  double siderealTime = 0;  // radians, 0 <= value < 2 pi: right ascension of the meridian
+  double midheaven = 0;     // degrees, 0 <= value < 360
+  double ascendant = 0;     // degrees, 0 <= value < 360
+};
 
 // The local sidereal time of the birth instant as the right ascension of the
 // meridian, the ecliptic longitude of the Midheaven, and the Ascendant as the

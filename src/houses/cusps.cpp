@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "houses/house_constants.hpp"
 #include "maths/angle_math.hpp"
 
 namespace velorin::houses {
@@ -17,8 +18,6 @@ using maths::isUnitArgument;
 using maths::kPi;
 using maths::radToDeg;
 using maths::reduceModulo;
-
-constexpr int kHouseCount = 12;
 
 // Degrees into [0, 360); a value that rounding leaves at a whole turn is 0.
 double reduceDegrees(double x) noexcept {
@@ -34,7 +33,7 @@ void setCusp(Cusps& cusps, int i, double value, const text::SignTable& signs) no
 }
 
 // Slot 13 closes the circle for the house placement.
-void closeCircle(Cusps& cusps) noexcept { cusps.cusp[13] = cusps.cusp[1]; }
+void closeCircle(Cusps& cusps) noexcept { cusps.cusp[kHouseCount + 1] = cusps.cusp[1]; }
 
 bool allWithinOneTurn(const Cusps& cusps) noexcept {
   for (int i = 1; i <= kHouseCount; ++i) {
@@ -190,7 +189,7 @@ std::optional<Cusps> placidusCusps(const Angles& angles, double obliquity, doubl
   if (!house11 || !house12 || !house2 || !house3) return std::nullopt;
 
   // Cusps 5 and 6 hold the opposites of 11 and 12 until the loop turns them back.
-  std::array<double, 14> raw{};
+  std::array<double, kHouseCount + 2> raw{};
   raw[4] = reduceModulo(angles.midheaven + 180.0, 360.0);
   raw[1] = reduceModulo(angles.ascendant, 360.0);
   raw[5] = reduceModulo(*house11 + 180.0, 360.0);
@@ -217,7 +216,7 @@ double easternAscendant(double midheaven, double ascendant) noexcept {
 }
 
 Cusps porphyryCusps(double midheaven, double ascendant, const text::SignTable& signs) noexcept {
-  std::array<double, 14> c{};
+  std::array<double, kHouseCount + 2> c{};
   // the quadrant from the Midheaven to the Ascendant, then the one below it
   const double q1 = reduceModulo(ascendant - midheaven, 360.0);
   double q2 = reduceModulo(midheaven + 180.0 - ascendant, 360.0);

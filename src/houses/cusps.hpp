@@ -1,13 +1,26 @@
 #pragma once
 
+#include <array>
 #include <optional>
 
-#include "houses/house_types.hpp"
+#include "houses/angles.hpp"
+#include "houses/house_constants.hpp"
+#include "houses/house_system.hpp"
 #include "text/text.hpp"
 
 // The twelve house cusps of the chosen system, each with its sign-mode text.
 // All longitudes are degrees in [0, 360); obliquity and latitude are radians.
 namespace velorin::houses {
+
+// The twelve cusps of the chosen system. Slot 13 repeats cusp 1 for the
+// house placement; slot 0 is unused.
+struct Cusps {
+  std::array<double, kHouseCount + 2> cusp{};                   // degrees, 0 <= value < 360
+  std::array<text::AngleLongText, kHouseCount + 1> cuspText{};  // sign-mode texts, 18 characters
+  // The quadrant system has no value, or no ordered houses, at this
+  // latitude; the cusps are Porphyry cusps instead.
+  bool porphyryFallback = false;
+};
 
 // The cusps of `system` from the angles of computeAngles, the obliquity and
 // the latitude north. Placidus and Koch have no value where an ecliptic point

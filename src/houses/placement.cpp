@@ -1,15 +1,20 @@
 #include "houses/placement.hpp"
 
 namespace velorin::houses {
+namespace {
+
+constexpr auto kHouses = static_cast<std::size_t>(kHouseCount);
+
+}  // namespace
 
 std::array<text::TwoDigits, 14> placeInHouses(const Cusps& cusps,
                                               const ephemeris::Longitudes& longitude) noexcept {
-  std::array<double, 14> cusp = cusps.cusp;
-  cusp[13] = cusp[1];
+  auto cusp = cusps.cusp;
+  cusp[kHouses + 1] = cusp[1];
 
   // the house that contains 0 degrees
   int wrap = 1;
-  for (std::size_t h = 1; h <= 12; ++h) {
+  for (std::size_t h = 1; h <= kHouses; ++h) {
     if (cusp[h] > cusp[h + 1]) {
       wrap = static_cast<int>(h);
       break;
@@ -19,7 +24,7 @@ std::array<text::TwoDigits, 14> placeInHouses(const Cusps& cusps,
   std::array<text::TwoDigits, 14> houseText{};
   for (std::size_t body = ephemeris::kSun; body <= ephemeris::kPluto; ++body) {
     int house = wrap;
-    for (std::size_t h = 1; h <= 12; ++h) {
+    for (std::size_t h = 1; h <= kHouses; ++h) {
       if (cusp[h] <= longitude[body] && longitude[body] < cusp[h + 1]) {
         house = static_cast<int>(h);
         break;

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "ephemeris/body_slots.hpp"
-#include "houses/house_types.hpp"
+#include "houses/cusps.hpp"
 #include "text/text.hpp"
 
 namespace velorin::houses {

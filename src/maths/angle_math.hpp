@@ -18,11 +18,21 @@ inline constexpr double kPi = 3.1415926536;
 // Radians to degrees: 180 * x / pi.
 [[nodiscard]] inline double radToDeg(double x) noexcept { return 180.0 * x / kPi; }
 
-// Radians to hours, 15 degrees to the hour: x * 180 / (pi * 15).
+// Sine of an angle in degrees: sin(degToRad(x)).
+[[nodiscard]] inline double sinDeg(double x) noexcept { return std::sin(degToRad(x)); }
+
+// Radians to hours, 15 degrees to the hour: x * 180 / (pi * 15). Not
+// reduced: a negative angle gives negative hours, 2 pi gives 24.
 [[nodiscard]] inline double radToHours(double x) noexcept { return x * 180.0 / (kPi * 15.0); }
 
 // hh.mm (or dd.mm) to decimal hours (degrees): the two decimals after the point
 // are minutes; the sign is taken off before and put back after.
+// Notes:
+//   1. Minutes are not checked: 1.75 gives 2.25 (75 minutes). The entry form
+//      rejects such texts before they get here.
+//   2. Digits past the second decimal are fractions of a minute: 1.305 is
+//      1 hour 30.5 minutes.
+//   3. -0.0 gives 0 (the sign of zero is 0).
 [[nodiscard]] inline double hhmmToHours(double x) noexcept {
   const double s = x < 0.0 ? -1.0 : (x > 0.0 ? 1.0 : 0.0);
   const double a = std::fabs(x);

@@ -5,6 +5,7 @@
 
 #include "analysis/elements_crosses.hpp"
 #include "ephemeris/body_slots.hpp"
+#include "report/section_end.hpp"
 
 namespace velorin::report {
 using channel::Channel;
@@ -48,12 +49,6 @@ void emitLabelLine(Channel& channel, std::string_view label, std::string_view va
   line.append(kValueColumn - 1 - label.size(), ' ');
   line += value;
   channel.emitLine();
-}
-
-void sectionEnd(Channel& channel) {
-  channel.endSection();
-  channel.printerBlankLine();
-  channel.printerBlankLine();
 }
 
 void printHeader(const entry::BirthRecord& record, Channel& channel) {
@@ -130,10 +125,15 @@ void printPlanets(const ReferenceTables& tables, const ChartState& chart, Channe
 
 }  // namespace
 
-std::string_view houseSystemName(int houseSystem, bool porphyryFallback) noexcept {
-  if (houseSystem == entry::kPlacidus)
-    return porphyryFallback ? "Porphyry (Placidus undefined)" : "Placidus";
-  if (houseSystem == entry::kKoch) return porphyryFallback ? "Porphyry (Koch undefined)" : "Koch";
+std::string_view houseSystemName(houses::HouseSystem system, bool porphyryFallback) noexcept {
+  switch (system) {
+    case houses::HouseSystem::placidus:
+      return porphyryFallback ? "Porphyry (Placidus undefined)" : "Placidus";
+    case houses::HouseSystem::koch:
+      return porphyryFallback ? "Porphyry (Koch undefined)" : "Koch";
+    case houses::HouseSystem::equal:
+      break;
+  }
   return "Equal houses";
 }
 

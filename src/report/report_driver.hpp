@@ -5,6 +5,7 @@
 #include "channel/channel.hpp"
 #include "chart/chart_state.hpp"
 #include "entry/birth_record.hpp"
+#include "houses/house_system.hpp"
 
 namespace velorin::report {
 
@@ -16,7 +17,8 @@ void runReport(const entry::BirthRecord& record, const chart::ReferenceTables& t
                const chart::ChartState& chart, channel::Channel& channel);
 
 // The "House system" value of the Input section.
-[[nodiscard]] std::string_view houseSystemName(int houseSystem, bool porphyryFallback) noexcept;
+[[nodiscard]] std::string_view houseSystemName(houses::HouseSystem system,
+                                               bool porphyryFallback) noexcept;
 
 // The planets-table row of body b, 63 characters: name, longitude text, retro
 // text, latitude text and "house " with the house number.

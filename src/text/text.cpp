@@ -375,8 +375,6 @@ TimeText hoursToText(double hours) noexcept {
   return text;
 }
 
-TimeText radToHoursText(double radians) noexcept { return hoursToText(maths::radToHours(radians)); }
-
 TimeText clockTimeText(double hours) noexcept {
   const TimeText text = hoursToText(maths::reduceModulo(hours, 24.0));
   return text == std::string_view("24.00") ? TimeText("00.00") : text;

@@ -57,9 +57,6 @@ struct AngleTexts {
 // for 0 <= hours < 100.
 [[nodiscard]] TimeText hoursToText(double hours) noexcept;
 
-// An angle in radians as hours (maths::radToHours), then hoursToText.
-[[nodiscard]] TimeText radToHoursText(double radians) noexcept;
-
 // A time of day: brought into 0 to 24 hours first; a time whose minutes carry
 // to 24.00 shows 00.00. Every clock time of the report reads 00.00 to 23.59.
 [[nodiscard]] TimeText clockTimeText(double hours) noexcept;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "maths/angle_math.hpp"
+#include "maths/units.hpp"
 
 namespace velorin::timescale {
 using maths::degToRad;
@@ -15,7 +16,9 @@ TimeScale computeTimeScale(const BirthInstant& birth) noexcept {
                    birth.day + std::floor(a / 48.0) - 32083.0;
   t.dayNumber = b + std::floor(a / 4800.0) - std::floor(a / 1200.0) + 38.0;
   t.universalTime = birth.localTimeHours - birth.timeZoneHours - birth.daylightSavingHours;
-  t.centuries = (t.dayNumber - 2415020.0 + t.universalTime / 24.0 - 0.5) / 36525.0;
+  t.centuries =
+      (t.dayNumber - maths::kEpochJulianDay + t.universalTime / maths::kHoursPerDay - 0.5) /
+      maths::kDaysPerJulianCentury;
   t.obliquity = degToRad(23.452294 - kObliquityRate * t.centuries);
   return t;
 }

@@ -26,6 +26,14 @@ inline constexpr double kObliquityRate = static_cast<double>(0.0130125f);
 
 // Day number, universal time, centuries and obliquity of the birth instant.
 // The date is never shifted: universalTime carries any crossing of midnight.
+// Notes:
+//   1. The day number is that of the Gregorian calendar for every date; the
+//      date is not checked here (the entry form does that), and a day beyond
+//      the month's length simply runs on into the next month.
+//   2. universalTime = local time - zone - daylight saving, in hours; with the
+//      form's limits it lies from -14 up to (not including) 36.
+//   3. centuries count from kEpochJulianDay (1899 December 31, 12 h) in
+//      Julian centuries of kDaysPerJulianCentury days; negative before it.
 [[nodiscard]] TimeScale computeTimeScale(const BirthInstant& birth) noexcept;
 
 }  // namespace velorin::timescale

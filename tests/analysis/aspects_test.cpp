@@ -43,6 +43,16 @@ TEST(ParseAspectRow, TakesNameOrbAndAngleByCharacterPosition) {
   }
 }
 
+// The reading the reference data checks its own rows with when it is compiled.
+TEST(ParseAspectRow, ReadsDigitRowsAtCompileTime) {
+  constexpr AspectRow kTrine = parseAspectRow("trine       5120");
+  static_assert(kTrine.orb == 5.0 && kTrine.angle == 120.0);
+  static_assert(kTrine.name == std::string_view("trine       "));
+  constexpr AspectRow kShort = parseAspectRow("quintile");
+  static_assert(kShort.orb == 0.0 && kShort.angle == 0.0);
+  EXPECT_EQ(kShort.name.view(), "quintile    ");
+}
+
 TEST(ParseAspectRow, DigitFieldsReadAsTheTextToNumberReadsThem) {
   // every orb digit with every three-digit angle, and fields cut short
   for (int orb = 0; orb <= 9; ++orb) {

@@ -108,7 +108,7 @@ TEST(ComputeChart, ReproducesTheReferenceCharts) {
                   kDegrees)
           << "cusp " << i;
     }
-    EXPECT_EQ(chart->aspectLineCount, 0);  // written by the closing section
+    EXPECT_EQ(chart->aspectLineCount, 0);  // written by the closing sections
   }
 }
 
@@ -356,20 +356,26 @@ TEST(ComputeChart, OrderedHousesAroundThePolarCircle) {
   EXPECT_GT(placidusKept, 0);
 }
 
-// A house system other than 1 or 2 gives equal houses, as the Input section
-// names it.
-TEST(ComputeChart, AnyOtherHouseSystemIsEqualHouses) {
-  for (const int system : {3, 0, 9}) {
-    SCOPED_TRACE(system);
+// The record's house system is the one the cusps are computed in.
+TEST(ComputeChart, ComputesTheCuspsInTheRecordsHouseSystem) {
+  for (const houses::HouseSystem system :
+       {houses::HouseSystem::placidus, houses::HouseSystem::koch, houses::HouseSystem::equal}) {
+    SCOPED_TRACE(static_cast<int>(system));
     entry::BirthRecord record =
         support::recordOf({"-", "3.3.1960", "4.00", "1", "", "-", "5", "52", "p", "s"});
     record.houseSystem = system;
     auto chart = std::make_unique<ChartState>();
     support::CountingStream stream;
     computeChart(record, support::referenceTables(), stream, *chart);
-    EXPECT_NEAR(chart->cusps.cusp[10], maths::reduceModulo(chart->angles.ascendant + 270.0, 360.0),
-                1e-9);
+    const houses::ComputedCusps expected =
+        houses::computeCusps(system, chart->angles, chart->time.obliquity, record.latitudeNorth,
+                             support::referenceTables().signs);
+    EXPECT_EQ(chart->cusps.cusp, expected.cusps.cusp);
     EXPECT_FALSE(chart->cusps.porphyryFallback);
+    if (system == houses::HouseSystem::equal) {
+      EXPECT_NEAR(chart->cusps.cusp[10],
+                  maths::reduceModulo(chart->angles.ascendant + 270.0, 360.0), 1e-9);
+    }
   }
 }
 

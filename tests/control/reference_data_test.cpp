@@ -132,9 +132,10 @@ TEST(ReferenceDataStream, RealsAtOnceAreTheRealsOneByOne) {
 }
 
 TEST(ReferenceDataStream, AFullCycleEndsExactlyAtTheLastItem) {
-  ReferenceDataStream stream;
   for (int cycle = 0; cycle < 2; ++cycle) {
     SCOPED_TRACE(cycle);
+    ReferenceDataStream stream;
+    ASSERT_EQ(stream.position(), 0u);
     const text::SignTable signs = readSignTable(stream);
     const text::BodyTable bodies = readBodyTable(stream);
     (void)readAspectTable(stream);
@@ -148,18 +149,18 @@ TEST(ReferenceDataStream, AFullCycleEndsExactlyAtTheLastItem) {
     EXPECT_EQ(stream.position(), 35u + 16u);
     computeBodies(6, 13, 0.99, stream, signs, earth, slots);
     EXPECT_EQ(stream.position(), 428u);
-    stream.rewindStream();
-    EXPECT_EQ(stream.position(), 0u);
   }
 }
 
-TEST(ReferenceDataStream, RewindRestartsAtTheFirstItem) {
+// Every cycle's stream has a read position of its own.
+TEST(ReferenceDataStream, ANewStreamStartsAtTheFirstItem) {
+  ReferenceDataStream earlier;
+  EXPECT_EQ(earlier.nextText(), "Aries");
+  EXPECT_EQ(earlier.nextText(), "Taurus");
   ReferenceDataStream stream;
   EXPECT_EQ(stream.nextText(), "Aries");
-  EXPECT_EQ(stream.nextText(), "Taurus");
-  stream.rewindStream();
-  EXPECT_EQ(stream.nextText(), "Aries");
   EXPECT_EQ(stream.position(), 1u);
+  EXPECT_EQ(earlier.position(), 2u);
 }
 
 TEST(ReferenceDataStream, ReadsPastTheEndAreHarmlessAndCounted) {
@@ -174,11 +175,10 @@ TEST(ReferenceDataStream, DrivesTheReferenceCharts) {
   // The program's own stream reproduces the reference charts' positions.
   const auto rows = support::loadChartRows();
   ASSERT_FALSE(rows.empty());
-  ReferenceDataStream stream;
   for (std::size_t r = 0; r < rows.size(); r += 29) {
     const auto& row = rows[r];
     SCOPED_TRACE(row.trace());
-    stream.rewindStream();
+    ReferenceDataStream stream;
     const text::SignTable signs = readSignTable(stream);
     (void)readBodyTable(stream);
     (void)readAspectTable(stream);

@@ -43,7 +43,7 @@ TEST(RecordOf, RecordsTheTextsAndValuesOfTypedAnswers) {
   EXPECT_DOUBLE_EQ(record->daylightSavingHours, 1.0);
   EXPECT_DOUBLE_EQ(record->longitudeEast, -(83.0 + 55.0 / 60.0));
   EXPECT_DOUBLE_EQ(record->latitudeNorth, (43.0 + 43.0 / 60.0) * 3.1415926536 / 180.0);
-  EXPECT_EQ(record->houseSystem, kKoch);
+  EXPECT_EQ(record->houseSystem, houses::HouseSystem::koch);
   EXPECT_EQ(record->outputMode, kPrintMode);
 }
 
@@ -63,7 +63,7 @@ TEST(RecordOf, EmptyAnswersTakeTheDefaultsWithoutAPlace) {
   EXPECT_EQ(record->daylightSavingHours, 0.0);
   EXPECT_DOUBLE_EQ(record->longitudeEast, 5.0);
   EXPECT_DOUBLE_EQ(record->latitudeNorth, 52.0 * 3.1415926536 / 180.0);
-  EXPECT_EQ(record->houseSystem, kPlacidus);
+  EXPECT_EQ(record->houseSystem, houses::HouseSystem::placidus);
   EXPECT_EQ(record->outputMode, kScreenMode);
 }
 

@@ -106,7 +106,7 @@ struct ExpectedRecord {
   double longitudeEast;
   const char* latitudeNorthText;
   double latitudeNorthDegrees;
-  int houseSystem;
+  houses::HouseSystem houseSystem;
   int outputMode;
 };
 
@@ -192,8 +192,9 @@ TEST_F(EntryFormTest, EchoesEveryDefaultAndTheConfirmation) {
   EXPECT_EQ(console_.cursorRow(), 15);
   EXPECT_EQ(console_.cursorColumn(), 27);  // behind the "y", no line end
 
-  expectRecord(record_, {"-", "29.02.2000", 29.0, 2.0, 2000.0, "12.00", 12.0, "3", 3.0, "-", 0.0,
-                         "-", "5.00", 5.0, "52.00", 52.0, kPlacidus, kScreenMode});
+  expectRecord(record_,
+               {"-", "29.02.2000", 29.0, 2.0, 2000.0, "12.00", 12.0, "3", 3.0, "-", 0.0, "-",
+                "5.00", 5.0, "52.00", 52.0, houses::HouseSystem::placidus, kScreenMode});
   EXPECT_EQ(answerText_, "");
 }
 
@@ -208,7 +209,7 @@ TEST_F(EntryFormTest, KeepsTypedAnswersAndTheirTexts) {
   EXPECT_EQ(console_.toString(), formScreen(answers, kConfirmHint));
   expectRecord(record_, {"Anna", "1 2.1.1950", 12.0, 1.0, 1950.0, "23.59", 23 + 59 / 60.0, "-5.30",
                          -5.5, "1.3", 1.5, "Delft", "4.22", 4 + 22 / 60.0, "52.01", 52 + 1 / 60.0,
-                         kKoch, kPrintMode});
+                         houses::HouseSystem::koch, kPrintMode});
   EXPECT_EQ(answerText_, "Y");
 }
 
@@ -248,7 +249,7 @@ TEST_F(EntryFormTest, RejectedAnswersAreWipedWholeAndAskedAgain) {
     answers[kQuestions[i].row] = kSteps[i].shown;
   }
   EXPECT_EQ(record_.timeZoneHours, 1.0);
-  EXPECT_EQ(record_.houseSystem, kEqualHouses);
+  EXPECT_EQ(record_.houseSystem, houses::HouseSystem::equal);
 }
 
 TEST(EntryForm, AnEchoBlanksTheRestOfALongerAnswer) {

@@ -271,39 +271,51 @@ TEST(Fields, LatitudeIsDdmmWithin67DegreesInRadians) {
   expectNumberCases([](std::string_view a) { return parseLatitude(a, " "); }, kWithPlace);
 }
 
-TEST(Fields, HouseSystemAndOutputModeTakeOneLetter) {
-  constexpr auto kHouse = parseHouseSystem;
-  constexpr auto kOutput = parseOutputMode;
-  // clang-format off
-  const struct {
-    FieldResult<int> (*parse)(std::string_view);
-    const char* answer;
-    bool accepted;
-    int value;
-    const char* echo;
-  } kCases[] = {
-      {kHouse, "", true, kPlacidus, "p"},      {kHouse, "P", true, kPlacidus, "p"},
-      {kHouse, "p", true, kPlacidus, "p"},     {kHouse, "K", true, kKoch, ""},
-      {kHouse, "k", true, kKoch, ""},          {kHouse, "E", true, kEqualHouses, ""},
-      {kHouse, "e", true, kEqualHouses, ""},   {kHouse, "x", false, 0, ""},
-      {kHouse, "pl", false, 0, ""},            {kHouse, " p", false, 0, ""},
-      {kHouse, "p ", false, 0, ""},            {kHouse, "placidus", false, 0, ""},
-      {kOutput, "", true, kScreenMode, "s"},   {kOutput, "S", true, kScreenMode, ""},
-      {kOutput, "s", true, kScreenMode, ""},   {kOutput, "P", true, kPrintMode, ""},
-      {kOutput, "p", true, kPrintMode, ""},    {kOutput, "x", false, 0, ""},
-      {kOutput, " s", false, 0, ""},           {kOutput, "screen", false, 0, ""},
-      {kOutput, "print", false, 0, ""},
-  };
-  // clang-format on
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(std::string(c.parse == kHouse ? "house system \"" : "screen or print \"") +
-                 c.answer + "\"");
-    const FieldResult<int> result = c.parse(c.answer);
+// One field's answers of one letter: whether each is accepted, its value and
+// its echo.
+template <typename Value>
+struct LetterCase {
+  const char* answer;
+  bool accepted;
+  Value value;
+  const char* echo;
+};
+
+template <typename Value, std::size_t N>
+void expectLetterCases(FieldResult<Value> (*parse)(std::string_view), const char* field,
+                       const LetterCase<Value> (&cases)[N]) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(field) + " \"" + c.answer + "\"");
+    const FieldResult<Value> result = parse(c.answer);
     ASSERT_EQ(result.accepted, c.accepted);
     if (!c.accepted) continue;
     EXPECT_EQ(result.value, c.value);
     EXPECT_EQ(result.echo, c.echo);
   }
+}
+
+TEST(Fields, HouseSystemAndOutputModeTakeOneLetter) {
+  using houses::HouseSystem;
+  constexpr HouseSystem kNone{};
+  // clang-format off
+  const LetterCase<HouseSystem> kHouseCases[] = {
+      {"", true, HouseSystem::placidus, "p"},  {"P", true, HouseSystem::placidus, "p"},
+      {"p", true, HouseSystem::placidus, "p"}, {"K", true, HouseSystem::koch, ""},
+      {"k", true, HouseSystem::koch, ""},      {"E", true, HouseSystem::equal, ""},
+      {"e", true, HouseSystem::equal, ""},     {"x", false, kNone, ""},
+      {"pl", false, kNone, ""},                {" p", false, kNone, ""},
+      {"p ", false, kNone, ""},                {"placidus", false, kNone, ""},
+  };
+  const LetterCase<int> kOutputCases[] = {
+      {"", true, kScreenMode, "s"},   {"S", true, kScreenMode, ""},
+      {"s", true, kScreenMode, ""},   {"P", true, kPrintMode, ""},
+      {"p", true, kPrintMode, ""},    {"x", false, 0, ""},
+      {" s", false, 0, ""},           {"screen", false, 0, ""},
+      {"print", false, 0, ""},
+  };
+  // clang-format on
+  expectLetterCases(parseHouseSystem, "house system", kHouseCases);
+  expectLetterCases(parseOutputMode, "screen or print", kOutputCases);
 }
 
 TEST(Fields, OnlyEmptyOrYConfirmsTheData) {

@@ -128,7 +128,9 @@ void checkFields(std::string_view answer, std::string_view placeText) {
 
   const auto house = parseHouseSystem(answer);
   if (house.accepted) {
-    require(house.value == kPlacidus || house.value == kKoch || house.value == kEqualHouses,
+    require(house.value == velorin::houses::HouseSystem::placidus ||
+                house.value == velorin::houses::HouseSystem::koch ||
+                house.value == velorin::houses::HouseSystem::equal,
             "house system", answer);
   }
 

@@ -54,7 +54,10 @@ void checkRecord(const velorin::entry::BirthRecord& r) {
           "daylight saving");
   require(std::fabs(r.longitudeEast) <= 180, "longitude");
   require(std::fabs(r.latitudeNorth) <= velorin::maths::degToRad(67.0) + 1e-15, "latitude");
-  require(r.houseSystem >= 1 && r.houseSystem <= 3, "house system");
+  require(r.houseSystem == velorin::houses::HouseSystem::placidus ||
+              r.houseSystem == velorin::houses::HouseSystem::koch ||
+              r.houseSystem == velorin::houses::HouseSystem::equal,
+          "house system");
   require(r.outputMode == 3 || r.outputMode == 4, "output mode");
 }
 

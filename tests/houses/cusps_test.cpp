@@ -14,6 +14,8 @@
 namespace velorin::houses {
 namespace {
 
+constexpr auto kHouses = static_cast<std::size_t>(kHouseCount);
+
 using maths::degToRad;
 using support::longitudeDifference;
 
@@ -38,16 +40,16 @@ class CuspsTest : public ::testing::Test {
   // Twelve values in [0, 360) that go once around the circle in house order.
   static void expectCircularOrder(const Cusps& c) {
     double total = 0;
-    for (std::size_t i = 1; i <= 12; ++i) {
+    for (std::size_t i = 1; i <= kHouses; ++i) {
       ASSERT_TRUE(std::isfinite(c.cusp[i])) << "cusp " << i;
       ASSERT_GE(c.cusp[i], 0.0) << "cusp " << i;
       ASSERT_LT(c.cusp[i], 360.0) << "cusp " << i;
-      const double step = maths::reduceModulo(c.cusp[i == 12 ? 1 : i + 1] - c.cusp[i], 360.0);
+      const double step = maths::reduceModulo(c.cusp[i == kHouses ? 1 : i + 1] - c.cusp[i], 360.0);
       EXPECT_LE(step, 180.0) << "after cusp " << i;
       total += step;
     }
     EXPECT_NEAR(total, 360.0, 1e-9);
-    EXPECT_EQ(c.cusp[13], c.cusp[1]);
+    EXPECT_EQ(c.cusp[kHouses + 1], c.cusp[1]);
   }
 
   const text::SignTable signs_ = support::standardSigns();
@@ -76,7 +78,7 @@ TEST_F(CuspsTest, ReproduceReferenceCharts) {
       const Cusps& c = computed.cusps;
       EXPECT_FALSE(c.porphyryFallback);
       EXPECT_EQ(computed.ascendant, angles.ascendant);
-      for (int i = 1; i <= 12; ++i) {
+      for (int i = 1; i <= kHouseCount; ++i) {
         const double expected = row.number(s.column + std::to_string(i));
         EXPECT_NEAR(longitudeDifference(c.cusp[static_cast<std::size_t>(i)], expected), 0.0, 1e-9)
             << "cusp " << i;
@@ -95,7 +97,7 @@ TEST_F(CuspsTest, CuspTextsOfAReferenceChart) {
       "05.03 Capricorn   ", "04.29 Aquarius    ", "05.31 Pisces      ", "07.06 Aries       "};
   const Cusps c =
       computeCusps(HouseSystem::placidus, angles, 0.4089030641221113, degToRad(-9.0), signs_).cusps;
-  for (std::size_t i = 1; i <= 12; ++i) {
+  for (std::size_t i = 1; i <= kHouses; ++i) {
     SCOPED_TRACE(testing::Message() << "cusp " << i);
     EXPECT_EQ(c.cuspText[i].view(), kPlacidus[i - 1]);
   }
@@ -108,7 +110,7 @@ TEST_F(CuspsTest, EqualCuspsFromTheAscendant) {
   EXPECT_EQ(c.cuspText[10].view(), "05.05 Capricorn   ");
   EXPECT_NEAR(c.cusp[10], 275.09, 1e-12);
   expectCircularOrder(c);
-  for (std::size_t i = 1; i < 12; ++i) {
+  for (std::size_t i = 1; i < kHouses; ++i) {
     EXPECT_NEAR(maths::reduceModulo(c.cusp[i + 1] - c.cusp[i], 360.0), 30.0, 1e-12);
   }
 }
@@ -139,7 +141,7 @@ TEST_F(CuspsTest, PlacidusAndKochCoincideAtTheEquator) {
     SCOPED_TRACE(testing::Message() << "sidereal " << st);
     const Cusps placidus = cuspsAt(HouseSystem::placidus, st, 0.0);
     const Cusps koch = cuspsAt(HouseSystem::koch, st, 0.0);
-    for (std::size_t i = 1; i <= 12; ++i) {
+    for (std::size_t i = 1; i <= kHouses; ++i) {
       EXPECT_NEAR(longitudeDifference(placidus.cusp[i], koch.cusp[i]), 0.0, 5e-7) << "cusp " << i;
     }
   }
@@ -229,12 +231,12 @@ TEST(Porphyry, QuadrantsInThirds) {
   const text::SignTable signs = support::standardSigns();
   const Cusps c = porphyryCusps(300.0, 60.0, signs);
   const double kExpected[] = {60, 80, 100, 120, 160, 200, 240, 260, 280, 300, 340, 20};
-  for (std::size_t i = 1; i <= 12; ++i) {
+  for (std::size_t i = 1; i <= kHouses; ++i) {
     EXPECT_NEAR(c.cusp[i], kExpected[i - 1], 1e-12) << "cusp " << i;
   }
   EXPECT_EQ(c.cuspText[11].view(), "10.00 Pisces      ");
   EXPECT_TRUE(c.porphyryFallback);
-  EXPECT_EQ(c.cusp[13], c.cusp[1]);
+  EXPECT_EQ(c.cusp[kHouses + 1], c.cusp[1]);
 }
 
 TEST(Porphyry, EasternAscendant) {
@@ -269,7 +271,7 @@ TEST_F(CuspsTest, PolarLatitudesFallBackToPorphyry) {
                                         << latitude << " sidereal " << st);
         const Angles zenithRule = anglesAt(st, latitude);
         const Cusps c = cuspsAt(system, st, latitude);
-        for (std::size_t i = 1; i <= 12; ++i) {
+        for (std::size_t i = 1; i <= kHouses; ++i) {
           ASSERT_TRUE(std::isfinite(c.cusp[i]));
           ASSERT_GE(c.cusp[i], 0.0);
           ASSERT_LT(c.cusp[i], 360.0);

@@ -17,10 +17,12 @@
 namespace velorin::houses {
 namespace {
 
-Cusps cuspsOf(const std::array<double, 12>& values) {
+constexpr auto kHouses = static_cast<std::size_t>(kHouseCount);
+
+Cusps cuspsOf(const std::array<double, kHouses>& values) {
   Cusps c;
-  for (std::size_t i = 1; i <= 12; ++i) c.cusp[i] = values[i - 1];
-  c.cusp[13] = c.cusp[1];
+  for (std::size_t i = 1; i <= kHouses; ++i) c.cusp[i] = values[i - 1];
+  c.cusp[kHouses + 1] = c.cusp[1];
   return c;
 }
 
@@ -28,7 +30,7 @@ Cusps cuspsOf(const std::array<double, 12>& values) {
 // the same longitude falls in the same house.
 struct CuspSet {
   const char* what;
-  std::array<double, 12> cusps;
+  std::array<double, kHouses> cusps;
   struct Placed {
     double longitude;
     const char* house;
@@ -115,7 +117,7 @@ TEST(Placement, AnyCuspsGiveAHouse) {
 
 bool inCircularOrder(const Cusps& c) {
   double total = 0;
-  for (std::size_t i = 1; i <= 12; ++i) {
+  for (std::size_t i = 1; i <= kHouses; ++i) {
     const double step = maths::reduceModulo(c.cusp[i + 1] - c.cusp[i], 360.0);
     if (step > 180.0) return false;
     total += step;

@@ -16,6 +16,14 @@ TEST(AngleMath, ConversionsUseTheSystemsPi) {
   EXPECT_NE(degToRad(180.0), kTrueHalfTurn);
 }
 
+// The sine of degrees goes through the same pi: a half turn leaves the sine
+// of the eleven-digit pi's excess, about -1.02E-11, not 0 or sin(M_PI).
+TEST(AngleMath, SinDegUsesTheSystemsPi) {
+  EXPECT_NEAR(sinDeg(180.0), kTrueHalfTurn - kPi, 1e-15);
+  EXPECT_EQ(sinDeg(-52.25), std::sin(degToRad(-52.25)));
+  EXPECT_NEAR(sinDeg(30.0), 0.5, 1e-11);
+}
+
 TEST(AngleMath, RadToHoursTakesFifteenDegreesToTheHour) {
   EXPECT_DOUBLE_EQ(radToHours(kPi), 12.0);
   EXPECT_DOUBLE_EQ(radToHours(degToRad(97.5)), 6.5);

@@ -22,17 +22,16 @@ namespace {
 
 TEST(HouseSystemName, NamesTheSystemAndItsPolarFallback) {
   const struct {
-    int system;
+    houses::HouseSystem system;
     bool fallback;
     std::string_view name;
   } kCases[] = {
-      {1, false, "Placidus"},
-      {2, false, "Koch"},
-      {3, false, "Equal houses"},
-      {1, true, "Porphyry (Placidus undefined)"},
-      {2, true, "Porphyry (Koch undefined)"},
-      {3, true, "Equal houses"},
-      {0, false, "Equal houses"},
+      {houses::HouseSystem::placidus, false, "Placidus"},
+      {houses::HouseSystem::koch, false, "Koch"},
+      {houses::HouseSystem::equal, false, "Equal houses"},
+      {houses::HouseSystem::placidus, true, "Porphyry (Placidus undefined)"},
+      {houses::HouseSystem::koch, true, "Porphyry (Koch undefined)"},
+      {houses::HouseSystem::equal, true, "Equal houses"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -16,7 +16,7 @@
 #include "entry/answers.hpp"
 #include "entry/birth_record.hpp"
 #include "printer/printer.hpp"
-#include "report/closing_section.hpp"
+#include "report/closing_sections.hpp"
 #include "report/report_driver.hpp"
 #include "support/element_values.hpp"
 #include "support/reference_texts.hpp"
@@ -62,7 +62,7 @@ struct ReportRun {
   std::vector<Page> pages;
   std::string printerBytes;
   int printerReports = 0;  // endReport calls
-  console::Key answer;     // the key printClosingSection returned
+  console::Key answer;     // the key printClosingSections returned
   std::unique_ptr<chart::ChartState> chart = std::make_unique<chart::ChartState>();
 };
 
@@ -78,7 +78,7 @@ inline bool isClosingPrompt(const console::VirtualConsole& screen) {
   return screen.rowText(screen.cursorRow()).find("Another horoscope (y/n)? ") == 0;
 }
 
-// Runs the report and the closing section of one record. At every key wait
+// Runs the report and the closing sections of one record. At every key wait
 // the screen is recorded; a pause is answered with the next of pauseKeys(),
 // the closing prompt with `answer`. `typedAhead` keys are waiting before the
 // report starts.
@@ -107,7 +107,7 @@ inline ReportRun runReportOf(const entry::BirthRecord& record,
   channel::Channel channel(screen, printer, entry::printsReport(record));
   screen.showCursor(false);  // hidden from the confirmation of the data on
   report::runReport(record, tables, *run.chart, channel);
-  run.answer = report::printClosingSection(tables, *run.chart, channel, kNotice);
+  run.answer = report::printClosingSections(tables, *run.chart, channel, kNotice);
   run.printerBytes = printer.bytes();
   run.printerReports = printer.reportCount();
   EXPECT_EQ(screen.pendingKeys(), 0U);

@@ -419,7 +419,8 @@ TEST(ClockTimeText, ReadsZeroToTwentyThreeFiftyNine) {
   }
 }
 
-TEST(RadToHoursText, UsesTheSystemsPi) {
+// The sidereal time of the overview: radians as hours, then the clock text.
+TEST(ClockTimeText, OfRadiansUsesTheSystemsPi) {
   const double pi = 3.1415926536;
   const struct {
     double radians;
@@ -432,7 +433,7 @@ TEST(RadToHoursText, UsesTheSystemsPi) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.radians);
-    EXPECT_EQ(std::string(radToHoursText(c.radians).view()), c.text);
+    EXPECT_EQ(std::string(clockTimeText(maths::radToHours(c.radians)).view()), c.text);
   }
 }
 

@@ -1,8 +1,10 @@
-#include "report/closing_section.hpp"
+#include "report/closing_sections.hpp"
 
 #include <cstddef>
 
 #include "analysis/aspects.hpp"
+#include "houses/house_constants.hpp"
+#include "report/section_end.hpp"
 #include "text/text.hpp"
 
 namespace velorin::report {
@@ -26,16 +28,10 @@ constexpr int kThirdPageFill = channel::kPrinterPageLines - channel::kPageThreeH
 // The footer after its asterisk row and notice.
 constexpr int kClosingBlankLines = channel::kFooterLines - 2;
 
-void sectionEnd(Channel& channel) {
-  channel.endSection();
-  channel.printerBlankLine();
-  channel.printerBlankLine();
-}
-
 void printCusps(const ChartState& chart, Channel& channel) {
   channel.emitTitle("Cusps of the houses");
   channel.emitBlankLine();
-  for (int i = 1; i <= 12; ++i) {
+  for (int i = 1; i <= houses::kHouseCount; ++i) {
     ReportLine& line = channel.line();
     line.assign("Cusp of house ");
     line += twoDigitField(i);
@@ -54,8 +50,8 @@ int footerFillLines(int aspectLineCount) noexcept {
   return fill > 0 ? fill : 0;
 }
 
-console::Key printClosingSection(const ReferenceTables& tables, ChartState& chart, Channel& channel,
-                                 std::string_view notice) {
+console::Key printClosingSections(const ReferenceTables& tables, ChartState& chart,
+                                  Channel& channel, std::string_view notice) {
   sectionEnd(channel);
   printCusps(chart, channel);
   sectionEnd(channel);

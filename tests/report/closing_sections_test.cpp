@@ -1,4 +1,4 @@
-#include "report/closing_section.hpp"
+#include "report/closing_sections.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "houses/house_constants.hpp"
 #include "support/report_fixture.hpp"
 
 namespace velorin::report {
@@ -15,6 +16,8 @@ using chart::ChartState;
 using chart::ReferenceTables;
 
 namespace {
+
+constexpr auto kHouses = static_cast<std::size_t>(houses::kHouseCount);
 
 TEST(FooterFillLines, FillsTheLastPageToSeventyTwoLines) {
   const struct {
@@ -45,10 +48,11 @@ class EndNotingPrinter final : public printer::Printer {
   std::vector<int> endedAt;
 };
 
-class ClosingSection : public ::testing::Test {
+class ClosingSections : public ::testing::Test {
  protected:
-  ClosingSection() {
-    for (std::size_t i = 1; i <= 12; ++i) chart_->cusps.cuspText[i].assign("15.30 Taurus      ");
+  ClosingSections() {
+    for (std::size_t i = 1; i <= kHouses; ++i)
+      chart_->cusps.cuspText[i].assign("15.30 Taurus      ");
   }
 
   // n made-up aspect lines, Sun and Moon in conjunction.
@@ -67,7 +71,7 @@ class ClosingSection : public ::testing::Test {
     });
     screen_.showCursor(false);
     Channel channel(screen_, printer_, printMode);
-    return printClosingSection(tables_, *chart_, channel, support::kNotice);
+    return printClosingSections(tables_, *chart_, channel, support::kNotice);
   }
 
   ReferenceTables tables_ = support::referenceTables();
@@ -81,7 +85,7 @@ class ClosingSection : public ::testing::Test {
 // The closing part of the printed report, after the elements and crosses:
 // 62 lines that complete page 2, or, after the aspect page break, those and a
 // third page of 72.
-TEST_F(ClosingSection, CompletesThePrintedPages) {
+TEST_F(ClosingSections, CompletesThePrintedPages) {
   for (const int n : {0, 1, 16, 17, 30, 66}) {
     SCOPED_TRACE(n);
     chart_ = std::make_unique<ChartState>();
@@ -99,8 +103,8 @@ TEST_F(ClosingSection, CompletesThePrintedPages) {
   }
 }
 
-TEST_F(ClosingSection, PrintsTheCuspLinesWithTwoDigitHouseNumbers) {
-  for (std::size_t i = 1; i <= 12; ++i)
+TEST_F(ClosingSections, PrintsTheCuspLinesWithTwoDigitHouseNumbers) {
+  for (std::size_t i = 1; i <= kHouses; ++i)
     chart_->cusps.cuspText[i].assign(std::string(18, char('a' + i)));
   close(true, console::keys::character(U'n'));
   const std::vector<std::string> lines = support::printedLines(printer_.bytes);
@@ -132,7 +136,7 @@ TEST_F(ClosingSection, PrintsTheCuspLinesWithTwoDigitHouseNumbers) {
 // Screen mode: a pause after the elements and after the cusps, the prompt
 // directly below the last aspect line and the double rule, and the key given
 // back whatever it is; the printer is never touched.
-TEST_F(ClosingSection, AsksForAnotherHoroscopeAndReturnsTheKey) {
+TEST_F(ClosingSections, AsksForAnotherHoroscopeAndReturnsTheKey) {
   for (const console::Key& answer : {console::keys::character(U'n'), console::keys::character(U'N'),
                                      console::keys::character(U'y'), console::keys::kEnter,
                                      console::keys::function(3), console::keys::kEscape}) {

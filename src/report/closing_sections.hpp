@@ -22,7 +22,7 @@ namespace velorin::report {
 // the double rule and "Another horoscope (y/n)? " are written and the key of
 // waitForKey is returned: "N" or "n" ends the program, any other key starts a
 // new cycle.
-console::Key printClosingSection(const chart::ReferenceTables& tables, chart::ChartState& chart,
-                                 channel::Channel& channel, std::string_view notice);
+console::Key printClosingSections(const chart::ReferenceTables& tables, chart::ChartState& chart,
+                                  channel::Channel& channel, std::string_view notice);
 
 }  // namespace velorin::report
