@@ -18,6 +18,7 @@
 #include "printer/printer.hpp"
 #include "report/closing_section.hpp"
 #include "report/report_driver.hpp"
+#include "support/chart_fixture.hpp"
 #include "support/element_values.hpp"
 #include "support/reference_texts.hpp"
 
@@ -27,28 +28,6 @@
 namespace velorin::support {
 
 inline constexpr std::string_view kNotice = "Computed with Velorin from its built-in tables";
-
-// The text tables as the reference data holds them.
-inline chart::ReferenceTables referenceTables() {
-  chart::ReferenceTables tables;
-  tables.signs = standardSigns();
-  tables.bodies = standardBodies();
-  tables.aspects = standardAspects();
-  tables.aspectSearch = analysis::prepareAspectSearch(tables.aspects);
-  return tables;
-}
-
-// The first ten answers of the form as typed (house system and output as
-// their letters).
-using TypedBirth = entry::TypedAnswers;
-
-// The record the form makes of the answers; every answer must be accepted.
-inline entry::BirthRecord recordOf(const TypedBirth& typed) {
-  const std::optional<entry::BirthRecord> record = entry::recordOf(typed);
-  EXPECT_TRUE(record.has_value()) << typed.date << " " << typed.time << " " << typed.zone << " "
-                                  << typed.longitude << " " << typed.latitude;
-  return record.value_or(entry::BirthRecord{});
-}
 
 // What the user saw when the program waited for a key.
 struct Page {
