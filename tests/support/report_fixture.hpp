@@ -21,6 +21,7 @@
 #include "support/chart_fixture.hpp"
 #include "support/element_values.hpp"
 #include "support/reference_texts.hpp"
+#include "support/utf8_columns.hpp"
 
 // Whole horoscope reports run in memory: the answers of the form as typed,
 // the tables of the reference data, a virtual console whose every key wait is
@@ -107,15 +108,6 @@ inline std::vector<std::string> printedLines(const std::string& bytes) {
     at = end + 2;
   }
   return lines;
-}
-
-// Characters of a UTF-8 text.
-inline std::size_t columnsOf(std::string_view text) {
-  std::size_t columns = 0;
-  for (char c : text) {
-    if ((static_cast<unsigned char>(c) & 0xC0U) != 0x80U) ++columns;
-  }
-  return columns;
 }
 
 }  // namespace velorin::support
