@@ -27,8 +27,8 @@ std::string helpText(const ProgramFacts& facts) {
       "\n"
       "  TERM             the type of the terminal\n"
       "  LC_ALL, LC_CTYPE, LANG\n"
-      "                   the locale: in UTF-8 the rules are drawn as double lines\n"
-      "                   and letters beyond ASCII can be typed\n"
+      "                   the locale: UTF-8 draws double rules and shows letters\n"
+      "                   beyond ASCII; otherwise they show as ? (printed in UTF-8)\n"
       "\n"
       "Options:\n"
       "  --help           show this help and end\n"
@@ -53,6 +53,12 @@ std::optional<CommandLineAnswer> answerCommandLine(const std::vector<std::string
                                                    const ProgramFacts& facts) {
   if (arguments.empty()) return std::nullopt;
   const std::string_view first = arguments.front();
+  const bool option = first == "--help" || first == "--version";
+  if (option && arguments.size() > 1) {
+    // a script that passes more than it means to learns so, rather than ending well
+    return CommandLineAnswer{kBadArgumentStatus, OutputStream::standardError,
+                             "velorin: too many arguments; try 'velorin --help'\n"};
+  }
   if (first == "--help") return CommandLineAnswer{0, OutputStream::standardOutput, helpText(facts)};
   if (first == "--version") {
     return CommandLineAnswer{0, OutputStream::standardOutput, versionText(facts)};

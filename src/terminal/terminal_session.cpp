@@ -75,7 +75,7 @@ void handBackForSuspend() noexcept {
   if (!inForegroundGroup()) return;
   if (gCrashRestoreLength > 0) {
     [[maybe_unused]] const ssize_t ignored =
-        ::write(STDOUT_FILENO, gCrashRestore, gCrashRestoreLength);
+        ::write(STDOUT_FILENO, gCrashRestore, static_cast<std::size_t>(gCrashRestoreLength));
   }
   if (gHaveStartModes) ::tcsetattr(STDIN_FILENO, TCSANOW, &gStartModes);
 }

@@ -8,6 +8,7 @@
 
 #include "console/virtual_console.hpp"
 #include "printer/printer.hpp"
+#include "support/utf8_columns.hpp"
 
 namespace velorin::channel {
 namespace {
@@ -21,9 +22,7 @@ std::string rule() {
 // An 80-column screen row.
 std::string row(std::string_view text) {
   std::string padded(text);
-  std::size_t columns = 0;
-  for (char c : padded) columns += (static_cast<unsigned char>(c) & 0xC0U) != 0x80U ? 1 : 0;
-  padded.append(80 - columns, ' ');
+  padded.append(80 - support::columnsOf(text), ' ');
   return padded;
 }
 

@@ -4,18 +4,16 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <map>
 #include <memory>
 #include <new>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 
 #include "houses/cusps.hpp"
 #include "maths/angle_math.hpp"
-#include "support/report_fixture.hpp"
+#include "support/chart_fixture.hpp"
+#include "support/chart_rows.hpp"
 
 // Heap allocations of this test program while counting is on.
 namespace {
@@ -44,25 +42,6 @@ namespace {
 
 using support::TypedBirth;
 
-// The reference chart values of one row of charts.csv, by column name.
-std::map<std::string, std::string> chartRow(const std::string& date, const std::string& time) {
-  std::ifstream in(std::string(VELORIN_TEST_DATA_DIR) + "/charts.csv");
-  std::string line;
-  std::getline(in, line);
-  std::vector<std::string> header;
-  std::stringstream names(line);
-  for (std::string name; std::getline(names, name, ',');) header.push_back(name);
-  while (std::getline(in, line)) {
-    std::stringstream cells(line);
-    std::map<std::string, std::string> row;
-    std::size_t column = 0;
-    for (std::string cell; std::getline(cells, cell, ',');) row[header[column++]] = cell;
-    if (row["date"] == date && row["time"] == time) return row;
-  }
-  ADD_FAILURE() << "no chart row " << date << " " << time;
-  return {};
-}
-
 std::unique_ptr<ChartState> chartOf(const TypedBirth& typed) {
   auto chart = std::make_unique<ChartState>();
   support::CountingStream stream;
@@ -89,10 +68,9 @@ TEST(ComputeChart, ReproducesTheReferenceCharts) {
   constexpr double kDegrees = 1e-9;  // the reference agrees to far better than this
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.typed.date);
-    const std::map<std::string, std::string> row = chartRow(c.typed.date, c.typed.time);
-    const auto value = [&](const std::string& column) {
-      return std::strtod(row.at(column).c_str(), nullptr);
-    };
+    const std::optional<support::ChartRow> row = support::findChartRow(c.typed.date, c.typed.time);
+    ASSERT_TRUE(row.has_value()) << "no chart row " << c.typed.date << " " << c.typed.time;
+    const auto value = [&](const std::string& column) { return row->number(column); };
     const std::unique_ptr<ChartState> chart = chartOf(c.typed);
     EXPECT_NEAR(chart->time.universalTime, value("universalTime"), 1e-12);
     EXPECT_NEAR(chart->time.centuries, value("centuries"), 1e-15);

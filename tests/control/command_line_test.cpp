@@ -28,8 +28,8 @@ constexpr std::string_view kHelp =
     "                   or |command that reads them; unset or empty: /dev/lp0\n"
     "  TERM             the type of the terminal\n"
     "  LC_ALL, LC_CTYPE, LANG\n"
-    "                   the locale: in UTF-8 the rules are drawn as double lines\n"
-    "                   and letters beyond ASCII can be typed\n"
+    "                   the locale: UTF-8 draws double rules and shows letters\n"
+    "                   beyond ASCII; otherwise they show as ? (printed in UTF-8)\n"
     "\n"
     "Options:\n"
     "  --help           show this help and end\n"
@@ -59,9 +59,6 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutputWithStatus0) {
   } kCases[] = {
       {{"--help"}, kHelp},
       {{"--version"}, kVersion},
-      // The first argument decides, as it would end the scan of the options.
-      {{"--help", "--version"}, kHelp},
-      {{"--version", "Anna"}, kVersion},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.arguments.front());
@@ -100,7 +97,7 @@ TEST(CommandLine, VersionComesFromTheBuild) {
             "Copyright (c) The Velorin developers. Free software under the MIT License.\n");
 }
 
-TEST(CommandLine, AnyOtherArgumentIsOneLineOnStandardErrorWithStatus2) {
+TEST(CommandLine, AnyOtherCommandLineIsOneLineOnStandardErrorWithStatus2) {
   const struct {
     std::vector<std::string_view> arguments;
     std::string_view line;
@@ -110,8 +107,15 @@ TEST(CommandLine, AnyOtherArgumentIsOneLineOnStandardErrorWithStatus2) {
       {{"--help=all"}, "velorin: unknown argument '--help=all'; try 'velorin --help'\n"},
       {{"--"}, "velorin: unknown argument '--'; try 'velorin --help'\n"},
       {{""}, "velorin: unknown argument ''; try 'velorin --help'\n"},
+      // An unknown first argument is named, whatever follows it.
       {{"Ada Lovelace", "--help"},
        "velorin: unknown argument 'Ada Lovelace'; try 'velorin --help'\n"},
+      {{"-x", "--version"}, "velorin: unknown argument '-x'; try 'velorin --help'\n"},
+      // An option takes nothing after it.
+      {{"--help", "--version"}, "velorin: too many arguments; try 'velorin --help'\n"},
+      {{"--version", "Anna"}, "velorin: too many arguments; try 'velorin --help'\n"},
+      {{"--version", ""}, "velorin: too many arguments; try 'velorin --help'\n"},
+      {{"--help", "--help"}, "velorin: too many arguments; try 'velorin --help'\n"},
       {{"Z\xc3\xbcrich"}, "velorin: unknown argument 'Z\xc3\xbcrich'; try 'velorin --help'\n"},
       // An escape sequence or a line end in the argument cannot act on the terminal.
       {{"\x1b[2J\nx\x7f"}, "velorin: unknown argument '?[2J?x?'; try 'velorin --help'\n"},

@@ -1,6 +1,7 @@
 #include "control/identity_hash.hpp"
 
 #include <array>
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -96,7 +97,8 @@ std::string wholeAndMinutes(bool negative, int whole, int minutes) {
 std::string signedWholeAndMinutes(Draw& draw, int limit) {
   const int whole = draw.below(limit + 1);
   const int minutes = whole == limit ? 0 : draw.below(60);
-  return wholeAndMinutes(draw.below(2) == 1, whole, minutes);
+  const bool negative = draw.below(2) == 1;
+  return wholeAndMinutes(negative, whole, minutes);
 }
 
 // The birth's answers; house system and output are set for each run.
@@ -109,7 +111,11 @@ entry::TypedAnswers drawBirth(Draw& draw) {
   std::array<char, 32> date{};
   std::snprintf(date.data(), date.size(), "%02d.%02d.%d", day, month, year);
   answers.date = date.data();
-  answers.time = wholeAndMinutes(false, draw.below(24), draw.below(60));
+  // each draw in a statement of its own: the order of a call's arguments is
+  // the compiler's choice, and both compilers must draw the same births
+  const int hour = draw.below(24);
+  const int minute = draw.below(60);
+  answers.time = wholeAndMinutes(false, hour, minute);
   answers.zone = signedWholeAndMinutes(draw, 12);
   answers.daylightSaving =
       kDaylightSavings[static_cast<std::size_t>(draw.below(kDaylightSavings.size()))];
@@ -249,6 +255,10 @@ IdentityResult identityHash(std::uint64_t seed, int births) {
   Draw draw(seed);
   IdentityHash hash;
   IdentityResult result;
+  result.seed = seed;
+  result.births = births;
+  result.steps.reserve(static_cast<std::size_t>(births) * kHouseSystems.size() *
+                       kOutputModes.size());
   for (int n = 0; n < births; ++n) {
     entry::TypedAnswers answers = drawBirth(draw);
     for (const std::string_view houseSystem : kHouseSystems) {
@@ -257,11 +267,28 @@ IdentityResult identityHash(std::uint64_t seed, int births) {
         answers.output = outputMode;
         addChart(hash, cycleChart(answers, hash));
         if (runCycle(answers, hash)) ++result.cycles;
+        result.steps.push_back({n, houseSystem, outputMode, hash.value()});
       }
     }
   }
   result.hash = hash.value();
   return result;
+}
+
+std::string stepLine(const IdentityStep& step) {
+  std::array<char, 96> line{};
+  std::snprintf(line.data(), line.size(), "cycle birth=%d houses=%.*s output=%.*s hash=%016" PRIx64,
+                step.birth, static_cast<int>(step.houseSystem.size()), step.houseSystem.data(),
+                static_cast<int>(step.outputMode.size()), step.outputMode.data(), step.hash);
+  return line.data();
+}
+
+std::string summaryLine(const IdentityResult& result) {
+  std::array<char, 96> line{};
+  std::snprintf(line.data(), line.size(),
+                "identity seed=%" PRIu64 " births=%d cycles=%d hash=%016" PRIx64, result.seed,
+                result.births, result.cycles, result.hash);
+  return line.data();
 }
 
 }  // namespace velorin::control

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // The identity check of the whole program: random births through every stage,
 // folded into one number that changes with any byte shown, printed or
@@ -23,9 +25,21 @@ class IdentityHash {
   std::uint64_t state_ = 0xcbf29ce484222325U;
 };
 
-struct IdentityResult {
+// The hash as it stands after one cycle: the first step where two runs part
+// names the birth, house system and mode whose output differs.
+struct IdentityStep {
+  int birth = 0;                 // from 0, in the order drawn
+  std::string_view houseSystem;  // the answer typed: "p", "k" or "e"
+  std::string_view outputMode;   // the answer typed: "s" or "p"
   std::uint64_t hash = 0;
-  int cycles = 0;  // horoscope cycles run: births x 3 house systems x 2 modes
+};
+
+struct IdentityResult {
+  std::uint64_t seed = 0;
+  int births = 0;
+  std::uint64_t hash = 0;
+  int cycles = 0;                   // horoscope cycles that reached the closing prompt
+  std::vector<IdentityStep> steps;  // births x 3 house systems x 2 modes
 };
 
 // `births` random births drawn from `seed` (dates 1800 to 2099, any time,
@@ -35,5 +49,10 @@ struct IdentityResult {
 // with its cursor at every key wait, the printed bytes, the exit status and
 // every real (bit pattern) and text of the cycle's ChartState.
 [[nodiscard]] IdentityResult identityHash(std::uint64_t seed, int births);
+
+// "cycle birth=<n> houses=<p|k|e> output=<s|p> hash=<16 hex digits>"
+[[nodiscard]] std::string stepLine(const IdentityStep& step);
+// "identity seed=<seed> births=<n> cycles=<n> hash=<16 hex digits>"
+[[nodiscard]] std::string summaryLine(const IdentityResult& result);
 
 }  // namespace velorin::control

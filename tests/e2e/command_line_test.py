@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """The real binary's command line as a user or a script meets it: --help and
---version on standard output with status 0, anything else one line on
+--version alone on standard output with status 0, anything else one line on
 standard error with status 2, and a failed write of the help reported.
 None of it needs a terminal.
 """
@@ -52,7 +52,8 @@ class CommandLine(unittest.TestCase):
 
     def test_other_arguments_are_one_line_on_standard_error_with_status_2(self):
         for args, line in [(["-h"], "velorin: unknown argument '-h'; try 'velorin --help'"),
-                           (["Ada", "--help"], "velorin: unknown argument 'Ada'; try 'velorin --help'")]:
+                           (["Ada", "--help"], "velorin: unknown argument 'Ada'; try 'velorin --help'"),
+                           (["--version", "extra"], "velorin: too many arguments; try 'velorin --help'")]:
             with self.subTest(args):
                 result = run(*args)
                 self.assertEqual(result.returncode, 2)

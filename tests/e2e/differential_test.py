@@ -15,10 +15,31 @@ import unittest
 
 sys.dont_write_bytecode = True  # keep the source folder clean
 
-from velorin_differential import Mismatch, Session, run_on
+from velorin_differential import SIZES, TERMS, Mismatch, Session, run_on
 from velorin_tmux import needs_tmux
 
 SEEDS = (19, 32, 30)
+
+
+class TheFixedSeedsCoverEveryKindOfSession(unittest.TestCase):
+    """The keys of a session depend on the terminal type's keys as well, so
+    the seeds must cover every kind for each type."""
+
+    KINDS = {("size", size) for size in SIZES} | {
+        ("printer", "file"), ("printer", "command"),
+        ("report", "screen"), ("report", "print"),
+        ("restart", "at data correct"), ("restart", "at the closing prompt"),
+    }
+
+    def test_both_sizes_printers_modes_and_restarts_for_every_terminal_type(self):
+        for term in TERMS:
+            with self.subTest(term=term):
+                covered = set()
+                for seed in SEEDS:
+                    session = Session(seed, term)
+                    session.close()
+                    covered |= session.covered
+                self.assertEqual(self.KINDS - covered, set())
 
 
 class RealTerminalShowsTheVirtualScreen(unittest.TestCase):

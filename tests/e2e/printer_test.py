@@ -129,7 +129,7 @@ class PrintMode(PrinterTestCase):
         for number, line in enumerate(lines, start=1):
             with self.subTest(line=number):
                 self.assertFalse(any(byte < 0x20 or byte == 0x7F for byte in line), line)
-                self.assertLessEqual(len(line.decode("utf-8")), 80)
+                self.assertLessEqual(len(line.decode("utf-8")), 79)
 
         # The next cycle in screen mode leaves the paper alone.
         term.send("y")

@@ -6,7 +6,8 @@ terminal emulator, tmux or pyte over a pty. At every wait the emulator's
 screen, once settled, must be the expected one: every row and the cursor
 position, and the cursor's visibility where the terminal type can hide it.
 After the session the emulator's scroll region must be the whole screen, the
-exit status 0, standard error empty and a printer file the replay's bytes.
+exit status 0, standard error empty and the bytes printed, into a file or
+through a command, the replay's bytes.
 
     scripts/soak 500                  500 sessions per TERM, on both emulators
     scripts/soak 1 --terms vt100 --emulators pyte --seed 48     one of them again
@@ -35,20 +36,22 @@ import time
 
 sys.dont_write_bytecode = True  # keep the source folder clean
 
+from velorin_session import FIELDS, INPUT_COLUMN, PAUSE, PROMPT, ROWS
 from velorin_tmux import Terminal, config
 
 TERMS = ("tmux-256color", "xterm-256color", "screen", "vt100", "linux")
 SIZES = ((80, 25), (132, 43))
 EMULATORS = ("tmux", "pyte")
-ROWS, COLUMNS = 25, 80
 
 POLL_SECONDS = 0.005
 SETTLE_SECONDS = 0.03
 
-PAUSE = "Press any key to continue"
-PROMPT = "Another horoscope (y/n)? "
-INPUT_COLUMN = 26
-FIELD_ROWS = {4: 1, 5: 2, 6: 3, 7: 4, 8: 5, 9: 6, 10: 7, 11: 8, 12: 9, 13: 10, 15: 11}
+# The builds a session prints with (tests/e2e/CMakeLists.txt): into a file, or
+# through a command that adds every report to the same file.
+PRINTER_BUILDS = {"file": "file", "command": "command_appends"}
+
+# The field (1 to 11) whose answer is typed on a screen row (1 to 25).
+FIELD_ROWS = {row: number for number, (_, row) in enumerate(FIELDS, start=1)}
 
 # The keys velorin_replay knows by name, with the terminfo capability of the
 # bytes the terminal sends for them; the others are always the same bytes.
@@ -208,6 +211,7 @@ class SessionPlan:
         self.reports_left = self.rng.choice((1, 1, 2, 2, 3))
         self.restarts_left = self.rng.choice((0, 0, 1, 2))
         self.cycle = {}
+        self.covered = set()  # what the session does, as in Session.covered
 
     # The field answers: (valid answers, rejected answers), each a function
     # of the random generator.
@@ -275,7 +279,9 @@ class SessionPlan:
     def _data_correct(self, rng):
         if self.restarts_left > 0 and rng.random() < 0.3:
             self.restarts_left -= 1
+            self.covered.add(("restart", "at data correct"))
             return rng.choice(("n", "N", "no", "yes", " y", "x")), None
+        self.covered.add(("report", "print" if self.cycle["mode"] in "pP" else "screen"))
         return rng.choice(("", "y", "Y")), None
 
     FIELDS = (None, _name, _date, _time, _zone, _saving, _place, _longitude, _latitude,
@@ -336,6 +342,7 @@ class SessionPlan:
             restart = self._any_key()
             while isinstance(restart, str) and restart in "nN":
                 restart = self._any_key()
+            self.covered.add(("restart", "at the closing prompt"))
             return [restart]
         field = wait.field()
         if field is None:
@@ -367,11 +374,15 @@ class Session:
         self.printer = rng.choice(("file", "command"))
         self.dir = tempfile.mkdtemp(prefix=f"velorin-differential-{seed}-")
         self.steps = []  # (wait, keys answering it)
+        plan = SessionPlan(seed, set(keys))
         try:
-            self._play(SessionPlan(seed, set(keys)))
+            self._play(plan)
         except BaseException:
             self.close()
             raise
+        # ("size", (columns, rows)), ("printer", "file" or "command"),
+        # ("report", "screen" or "print") and ("restart", where)
+        self.covered = {("size", self.size), ("printer", self.printer)} | plan.covered
 
     def _play(self, plan):
         """The waits of the session on the virtual console, each answered as
@@ -721,7 +732,7 @@ def run_on(session, emulator_name, timeout=None):
     one."""
     settings = config()
     timeout = timeout or (15.0 if settings["sanitized"] else 5.0)
-    binary = settings["printers"][session.printer]["binary"]
+    binary = settings["printers"][PRINTER_BUILDS[session.printer]]["binary"]
     emulator = EMULATOR_CLASSES[emulator_name](session, binary)
     where = f"{session.describe()}, {emulator_name}"
     try:
@@ -746,8 +757,9 @@ def run_on(session, emulator_name, timeout=None):
         if region != (1, session.size[1]):
             raise Mismatch(f"{where}: the scroll region after the session is rows {region[0]} "
                            f"to {region[1]}, not the whole screen")
-        if session.printer == "file" and emulator.printed() != session.printed:
-            raise Mismatch(f"{where}: the printer file differs from the replay's printer bytes")
+        if emulator.printed() != session.printed:
+            raise Mismatch(f"{where}: the bytes the {session.printer} printer wrote differ from "
+                           "the replay's printer bytes")
     finally:
         emulator.close()
 

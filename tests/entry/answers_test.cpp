@@ -24,47 +24,50 @@ TEST(PrintsReport, OnlyThePrintModePrints) {
   EXPECT_TRUE(printsReport(record));
 }
 
-TEST(RecordOf, RecordsTheTextsAndValuesOfTypedAnswers) {
-  const std::optional<BirthRecord> record = recordOf(kTyped);
-  ASSERT_TRUE(record.has_value());
-  EXPECT_EQ(record->nameText, "Ann");
-  EXPECT_EQ(record->dateText, "16.01.2032");
-  EXPECT_EQ(record->timeText, "22.44");
-  EXPECT_EQ(record->timeZoneText, "-5.00");
-  EXPECT_EQ(record->daylightSavingText, "1.00");
-  EXPECT_EQ(record->placeText, "Lakes");
-  EXPECT_EQ(record->longitudeEastText, "-83.55");
-  EXPECT_EQ(record->latitudeNorthText, "43.43");
-  EXPECT_EQ(record->day, 16.0);
-  EXPECT_EQ(record->month, 1.0);
-  EXPECT_EQ(record->year, 2032.0);
-  EXPECT_DOUBLE_EQ(record->localTimeHours, 22.0 + 44.0 / 60.0);
-  EXPECT_DOUBLE_EQ(record->timeZoneHours, -5.0);
-  EXPECT_DOUBLE_EQ(record->daylightSavingHours, 1.0);
-  EXPECT_DOUBLE_EQ(record->longitudeEast, -(83.0 + 55.0 / 60.0));
-  EXPECT_DOUBLE_EQ(record->latitudeNorth, (43.0 + 43.0 / 60.0) * 3.1415926536 / 180.0);
-  EXPECT_EQ(record->houseSystem, houses::HouseSystem::koch);
-  EXPECT_EQ(record->outputMode, kPrintMode);
-}
+// Radians of a latitude in degrees, with the pi of the record.
+constexpr double latitudeRadians(double degrees) { return degrees * 3.1415926536 / 180.0; }
 
-TEST(RecordOf, EmptyAnswersTakeTheDefaultsWithoutAPlace) {
-  const std::optional<BirthRecord> record =
-      recordOf({"", "1.1.1900", "", "", "", "", "", "", "", ""});
-  ASSERT_TRUE(record.has_value());
-  EXPECT_EQ(record->nameText, "-");
-  EXPECT_EQ(record->timeText, "12.00");
-  EXPECT_EQ(record->timeZoneText, "3");
-  EXPECT_EQ(record->daylightSavingText, "-");
-  EXPECT_EQ(record->placeText, "-");
-  EXPECT_EQ(record->longitudeEastText, "5.00");
-  EXPECT_EQ(record->latitudeNorthText, "52.00");
-  EXPECT_DOUBLE_EQ(record->localTimeHours, 12.0);
-  EXPECT_DOUBLE_EQ(record->timeZoneHours, 3.0);
-  EXPECT_EQ(record->daylightSavingHours, 0.0);
-  EXPECT_DOUBLE_EQ(record->longitudeEast, 5.0);
-  EXPECT_DOUBLE_EQ(record->latitudeNorth, 52.0 * 3.1415926536 / 180.0);
-  EXPECT_EQ(record->houseSystem, houses::HouseSystem::placidus);
-  EXPECT_EQ(record->outputMode, kScreenMode);
+// The texts as typed (or their stand-ins) and the values of the answers.
+TEST(RecordOf, RecordsTheTextsAndValuesOfTheAnswers) {
+  const struct {
+    const char* what;
+    TypedAnswers typed;
+    BirthRecord record;
+  } kCases[] = {
+      {"every answer typed",
+       kTyped,
+       {"Ann", "16.01.2032", "22.44", "-5.00", "1.00", "Lakes", "-83.55", "43.43", 16.0, 1.0,
+        2032.0, 22.0 + 44.0 / 60.0, -5.0, 1.0, -(83.0 + 55.0 / 60.0),
+        latitudeRadians(43.0 + 43.0 / 60.0), houses::HouseSystem::koch, kPrintMode}},
+      {"empty answers take the defaults, without a place",
+       {"", "1.1.1900", "", "", "", "", "", "", "", ""},
+       {"-", "1.1.1900", "12.00", "3", "-", "-", "5.00", "52.00", 1.0, 1.0, 1900.0, 12.0, 3.0, 0.0,
+        5.0, latitudeRadians(52.0), houses::HouseSystem::placidus, kScreenMode}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<BirthRecord> record = recordOf(c.typed);
+    ASSERT_TRUE(record.has_value());
+    const BirthRecord& expected = c.record;
+    EXPECT_EQ(record->nameText, expected.nameText);
+    EXPECT_EQ(record->dateText, expected.dateText);
+    EXPECT_EQ(record->timeText, expected.timeText);
+    EXPECT_EQ(record->timeZoneText, expected.timeZoneText);
+    EXPECT_EQ(record->daylightSavingText, expected.daylightSavingText);
+    EXPECT_EQ(record->placeText, expected.placeText);
+    EXPECT_EQ(record->longitudeEastText, expected.longitudeEastText);
+    EXPECT_EQ(record->latitudeNorthText, expected.latitudeNorthText);
+    EXPECT_EQ(record->day, expected.day);
+    EXPECT_EQ(record->month, expected.month);
+    EXPECT_EQ(record->year, expected.year);
+    EXPECT_DOUBLE_EQ(record->localTimeHours, expected.localTimeHours);
+    EXPECT_DOUBLE_EQ(record->timeZoneHours, expected.timeZoneHours);
+    EXPECT_DOUBLE_EQ(record->daylightSavingHours, expected.daylightSavingHours);
+    EXPECT_DOUBLE_EQ(record->longitudeEast, expected.longitudeEast);
+    EXPECT_DOUBLE_EQ(record->latitudeNorth, expected.latitudeNorth);
+    EXPECT_EQ(record->houseSystem, expected.houseSystem);
+    EXPECT_EQ(record->outputMode, expected.outputMode);
+  }
 }
 
 TEST(RecordOf, NothingWhenAFieldRejectsItsAnswer) {

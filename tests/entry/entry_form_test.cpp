@@ -9,6 +9,7 @@
 #include "console/virtual_console.hpp"
 #include "entry/fields.hpp"
 #include "maths/angle_math.hpp"
+#include "support/utf8_columns.hpp"
 
 namespace velorin::entry {
 namespace {
@@ -68,7 +69,7 @@ const std::map<int, std::string> kEmptyForm = {
 };
 
 // A row of 80 columns (characters, not bytes).
-std::string padded(const std::string& text) { return text + blanks(80 - characterCount(text)); }
+std::string padded(const std::string& text) { return text + blanks(80 - support::columnsOf(text)); }
 
 std::string screenOf(const std::map<int, std::string>& rows) {
   std::string screen;

@@ -6,6 +6,7 @@
 
 #include "maths/angle_math.hpp"
 #include "support/chart_rows.hpp"
+#include "support/epoch.hpp"
 #include "support/reference_texts.hpp"
 
 namespace velorin::houses {
@@ -14,13 +15,9 @@ namespace {
 using maths::degToRad;
 using support::longitudeDifference;
 
-// Obliquity at the epoch of the time scale, radians.
-const double kEpsilon = degToRad(23.452294);
-
-// A time scale at the epoch, and the longitude east that makes the local
-// sidereal time the given number of degrees.
-timescale::TimeScale epoch() { return timescale::TimeScale{2415020.0, 0.0, 0.0, kEpsilon}; }
-double longitudeFor(double siderealDegrees) { return siderealDegrees - 6.6460656 * 15.0; }
+using support::epochTimeScale;
+using support::kEpochObliquity;
+using support::longitudeForSiderealTime;
 
 // The usual closed formulas, in full precision, for the meridian and the
 // eastern horizon.
@@ -47,12 +44,12 @@ TEST(Angles, ReproduceReferenceCharts) {
 
 // Sidereal time exactly 0 at latitude exactly 0: both guards replace the zeros.
 TEST(Angles, ZeroSiderealTimeAtTheEquator) {
-  const Angles a = computeAngles(epoch(), longitudeFor(0.0), 0.0);
+  const Angles a = computeAngles(epochTimeScale(), longitudeForSiderealTime(0.0), 0.0);
   EXPECT_EQ(a.siderealTime, 0.0);
   EXPECT_NEAR(a.ascendant, 90.0, 5e-6);  // 90.00000, 0 Cancer
   EXPECT_GE(a.midheaven, 0.0);
   EXPECT_NEAR(a.midheaven, 0.0, 5e-6);  // 0.00000, not 359.99999
-  const double zenith = eclipticLongitudeOf(0.0, 0.0, kEpsilon);
+  const double zenith = eclipticLongitudeOf(0.0, 0.0, kEpochObliquity);
   EXPECT_GE(zenith, 0.0);
   EXPECT_LT(zenith, 1e-8);
 }
@@ -64,10 +61,11 @@ TEST(Angles, ExactZerosMatchTheirNeighbours) {
   } kCases[] = {{0.0, 0.0}, {0.0, 1e-9}, {1e-9, 0.0}, {0.0, 45.0}, {120.0, 0.0}, {0.0, -60.0}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.siderealDegrees << " " << c.latitudeDegrees);
-    const Angles exact =
-        computeAngles(epoch(), longitudeFor(c.siderealDegrees), degToRad(c.latitudeDegrees));
-    const Angles near = computeAngles(epoch(), longitudeFor(c.siderealDegrees + 1e-9),
-                                      degToRad(c.latitudeDegrees + 1e-9));
+    const Angles exact = computeAngles(
+        epochTimeScale(), longitudeForSiderealTime(c.siderealDegrees), degToRad(c.latitudeDegrees));
+    const Angles near =
+        computeAngles(epochTimeScale(), longitudeForSiderealTime(c.siderealDegrees + 1e-9),
+                      degToRad(c.latitudeDegrees + 1e-9));
     EXPECT_NEAR(longitudeDifference(exact.midheaven, near.midheaven), 0.0, 1e-6);
     EXPECT_NEAR(longitudeDifference(exact.ascendant, near.ascendant), 0.0, 1e-6);
   }
@@ -81,17 +79,19 @@ TEST(Angles, AgreeWithClosedFormulas) {
     for (double st = 0.0; st < 360.0; st += 7.5) {
       SCOPED_TRACE(testing::Message() << "latitude " << latitude << " sidereal " << st);
       const double phi = degToRad(latitude);
-      const Angles a = computeAngles(epoch(), longitudeFor(st), phi);
+      const Angles a = computeAngles(epochTimeScale(), longitudeForSiderealTime(st), phi);
       ASSERT_GE(a.siderealTime, 0.0);
       ASSERT_LT(a.siderealTime, 2.0 * maths::kPi);
       ASSERT_GE(a.ascendant, 0.0);
       ASSERT_LT(a.ascendant, 360.0);
       ASSERT_GE(a.midheaven, 0.0);
       ASSERT_LT(a.midheaven, 360.0);
-      EXPECT_NEAR(longitudeDifference(a.midheaven, closedMidheaven(a.siderealTime, kEpsilon)), 0.0,
-                  1e-6);
-      EXPECT_NEAR(longitudeDifference(a.ascendant, closedAscendant(a.siderealTime, kEpsilon, phi)),
-                  0.0, 0.01);
+      EXPECT_NEAR(
+          longitudeDifference(a.midheaven, closedMidheaven(a.siderealTime, kEpochObliquity)), 0.0,
+          1e-6);
+      EXPECT_NEAR(
+          longitudeDifference(a.ascendant, closedAscendant(a.siderealTime, kEpochObliquity, phi)),
+          0.0, 0.01);
     }
   }
 }
@@ -109,7 +109,7 @@ TEST(Angles, EclipticLongitudeOfKnownPoints) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.rightAscension << " " << c.declination);
     const double lambda =
-        eclipticLongitudeOf(degToRad(c.rightAscension), degToRad(c.declination), kEpsilon);
+        eclipticLongitudeOf(degToRad(c.rightAscension), degToRad(c.declination), kEpochObliquity);
     EXPECT_GE(lambda, 0.0);
     EXPECT_LT(lambda, 2.0 * maths::kPi);
     EXPECT_NEAR(longitudeDifference(maths::radToDeg(lambda), c.longitude), 0.0, 1e-6);

@@ -9,6 +9,7 @@
 #include "houses/angles.hpp"
 #include "maths/angle_math.hpp"
 #include "support/chart_rows.hpp"
+#include "support/epoch.hpp"
 #include "support/reference_texts.hpp"
 
 namespace velorin::houses {
@@ -19,12 +20,13 @@ constexpr auto kHouses = static_cast<std::size_t>(kHouseCount);
 using maths::degToRad;
 using support::longitudeDifference;
 
-const double kEpsilon = degToRad(23.452294);
+using support::kEpochObliquity;
 
 // The chart angles at the epoch for a local sidereal time and latitude in degrees.
 Angles anglesAt(double siderealDegrees, double latitudeDegrees) {
-  return computeAngles(timescale::TimeScale{2415020.0, 0.0, 0.0, kEpsilon},
-                       siderealDegrees - 6.6460656 * 15.0, degToRad(latitudeDegrees));
+  return computeAngles(support::epochTimeScale(),
+                       support::longitudeForSiderealTime(siderealDegrees),
+                       degToRad(latitudeDegrees));
 }
 
 class CuspsTest : public ::testing::Test {
@@ -32,7 +34,7 @@ class CuspsTest : public ::testing::Test {
   Cusps cuspsAt(HouseSystem system, double siderealDegrees, double latitudeDegrees) {
     angles_ = anglesAt(siderealDegrees, latitudeDegrees);
     const ComputedCusps computed =
-        computeCusps(system, angles_, kEpsilon, degToRad(latitudeDegrees), signs_);
+        computeCusps(system, angles_, kEpochObliquity, degToRad(latitudeDegrees), signs_);
     angles_.ascendant = computed.ascendant;
     return computed.cusps;
   }
@@ -205,7 +207,7 @@ TEST_F(CuspsTest, PlacidusNearTheConvergedPoints) {
         SCOPED_TRACE(testing::Message()
                      << "latitude " << latitude << " sidereal " << st << " cusp " << p.cusp);
         const double converged = convergedPlacidus(angles_.siderealTime, degToRad(latitude),
-                                                   kEpsilon, p.fraction, p.below);
+                                                   kEpochObliquity, p.fraction, p.below);
         EXPECT_NEAR(longitudeDifference(c.cusp[p.cusp], converged), 0.0, 0.003);
       }
     }

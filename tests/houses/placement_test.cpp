@@ -12,6 +12,7 @@
 #include "houses/cusps.hpp"
 #include "maths/angle_math.hpp"
 #include "support/chart_rows.hpp"
+#include "support/epoch.hpp"
 #include "support/reference_texts.hpp"
 
 namespace velorin::houses {
@@ -130,12 +131,13 @@ bool inCircularOrder(const Cusps& c) {
 // every longitude still gets a house from 01 to 12.
 TEST(Placement, KochCuspsOutOfOrder) {
   const text::SignTable signs = support::standardSigns();
-  const double epsilon = maths::degToRad(23.452294);
+  const double epsilon = support::kEpochObliquity;
   int outOfOrder = 0;
   for (const double latitude : {66.9, -66.9}) {
     for (double st = 0.0; st < 360.0; st += 5.0) {
-      const Angles angles = computeAngles(timescale::TimeScale{2415020.0, 0.0, 0.0, epsilon},
-                                          st - 6.6460656 * 15.0, maths::degToRad(latitude));
+      const Angles angles =
+          computeAngles(support::epochTimeScale(), support::longitudeForSiderealTime(st),
+                        maths::degToRad(latitude));
       const std::optional<Cusps> koch =
           kochCusps(angles, epsilon, maths::degToRad(latitude), signs);
       if (!koch) continue;

@@ -230,6 +230,21 @@ elif ! cmp -s <(zcat "$man_page" | tail -n +2) <(tail -n +2 "$source_dir/doc/vel
 else
   pass "velorin.1.gz: $(zcat "$man_page" | head -n 1)"
 fi
+# ASCII only, in the source and through its escapes, so that no formatter or
+# locale shows a "?" or "<?>" for a character it cannot draw.
+if non_ascii=$(LC_ALL=C grep -n -e '[^ -~]' -e '\\\[u[0-9A-Fa-f]' "$source_dir/doc/velorin.1"); then
+  fail "doc/velorin.1 holds characters beyond ASCII: $non_ascii"
+else
+  pass "doc/velorin.1 is ASCII"
+fi
+if command -v mandoc >/dev/null; then
+  shown=$(zcat "$man_page" | LC_ALL=C mandoc -Tascii 2>/dev/null | grep -o '<?>' | head -n 1 || true)
+  if [[ -z $shown ]]; then
+    pass "mandoc -Tascii draws every character"
+  else
+    fail "mandoc -Tascii shows a character it cannot draw as <?>"
+  fi
+fi
 if command -v groff >/dev/null; then
   warnings=$(for device in utf8 latin1 ascii; do zcat "$man_page" | groff -man -T$device -ww -z 2>&1; done)
   # A glyph that the C locale's device lacks shows as its name, such as

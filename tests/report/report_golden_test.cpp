@@ -147,13 +147,13 @@ TEST_P(GoldenReport, PrintedPagesFollowThePagePlan) {
 }
 
 // Only printable text and CR LF reach the printer: no form feed, no control
-// code, no double rule, every line within 80 columns.
+// code, no double rule, every line within 79 columns.
 TEST_P(GoldenReport, PrinterStreamHoldsOnlyPrintableLines) {
   const GoldenCase& golden = GetParam();
   SCOPED_TRACE(golden.what);
   const ReportRun run = support::runReportOf(recordWithOutput(golden.birth, "p"));
   for (const std::string& line : support::printedLines(run.printerBytes)) {
-    EXPECT_LE(support::columnsOf(line), 80U) << line;
+    EXPECT_LE(support::columnsOf(line), 79U) << line;
     EXPECT_EQ(line.find(console::kDoubleLine), std::string::npos) << line;
     for (char c : line) {
       const auto byte = static_cast<unsigned char>(c);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -79,6 +80,14 @@ inline std::vector<ChartRow> loadChartRows() {
     rows.push_back(std::move(row));
   }
   return rows;
+}
+
+// The row of a birth date and time as typed, if there is one.
+inline std::optional<ChartRow> findChartRow(const std::string& date, const std::string& time) {
+  for (ChartRow& row : loadChartRows()) {
+    if (row.text("date") == date && row.text("time") == time) return std::move(row);
+  }
+  return std::nullopt;
 }
 
 // The signed difference a - b of two longitudes, degrees in [-180, 180); kept

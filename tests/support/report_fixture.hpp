@@ -18,8 +18,10 @@
 #include "printer/printer.hpp"
 #include "report/closing_sections.hpp"
 #include "report/report_driver.hpp"
+#include "support/chart_fixture.hpp"
 #include "support/element_values.hpp"
 #include "support/reference_texts.hpp"
+#include "support/utf8_columns.hpp"
 
 // Whole horoscope reports run in memory: the answers of the form as typed,
 // the tables of the reference data, a virtual console whose every key wait is
@@ -27,28 +29,6 @@
 namespace velorin::support {
 
 inline constexpr std::string_view kNotice = "Computed with Velorin from its built-in tables";
-
-// The text tables as the reference data holds them.
-inline chart::ReferenceTables referenceTables() {
-  chart::ReferenceTables tables;
-  tables.signs = standardSigns();
-  tables.bodies = standardBodies();
-  tables.aspects = standardAspects();
-  tables.aspectSearch = analysis::prepareAspectSearch(tables.aspects);
-  return tables;
-}
-
-// The first ten answers of the form as typed (house system and output as
-// their letters).
-using TypedBirth = entry::TypedAnswers;
-
-// The record the form makes of the answers; every answer must be accepted.
-inline entry::BirthRecord recordOf(const TypedBirth& typed) {
-  const std::optional<entry::BirthRecord> record = entry::recordOf(typed);
-  EXPECT_TRUE(record.has_value()) << typed.date << " " << typed.time << " " << typed.zone << " "
-                                  << typed.longitude << " " << typed.latitude;
-  return record.value_or(entry::BirthRecord{});
-}
 
 // What the user saw when the program waited for a key.
 struct Page {
@@ -128,15 +108,6 @@ inline std::vector<std::string> printedLines(const std::string& bytes) {
     at = end + 2;
   }
   return lines;
-}
-
-// Characters of a UTF-8 text.
-inline std::size_t columnsOf(std::string_view text) {
-  std::size_t columns = 0;
-  for (char c : text) {
-    if ((static_cast<unsigned char>(c) & 0xC0U) != 0x80U) ++columns;
-  }
-  return columns;
 }
 
 }  // namespace velorin::support

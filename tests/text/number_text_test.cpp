@@ -6,18 +6,33 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace velorin::text {
 namespace {
+
+// A text and the value textToNumber reads from it, the same to the bit: a
+// zero must come out with the sign it is given here.
+struct Reading {
+  std::string text;
+  double value;
+};
+
+void expectReadings(const std::vector<Reading>& readings) {
+  for (const Reading& reading : readings) {
+    SCOPED_TRACE(reading.text.substr(0, 40));
+    const std::optional<double> value = textToNumber(reading.text);
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(*value, reading.value);
+    EXPECT_EQ(std::signbit(*value), std::signbit(reading.value));
+  }
+}
 
 TEST(TextToNumber, ReadsDecimalsAsTheNearestReal) {
   // The expected values are the compiler's own correctly rounded literals, so
   // equality is exact.
   // clang-format off
-  const struct {
-    const char* text;
-    double value;
-  } kCases[] = {
+  expectReadings({
       {"358.4758", 358.4758},   {".01675", 0.01675},     {"-.4E-4", -.4E-4},
       {"0.1", 0.1},             {"23.59", 23.59},        {"-73.59", -73.59},
       {"+1", 1.0},              {"007", 7.0},            {"1.", 1.0},
@@ -27,22 +42,13 @@ TEST(TextToNumber, ReadsDecimalsAsTheNearestReal) {
       {"2.2250738585072011E-308", 2.2250738585072011E-308},
       // 2^53 + 1 lies halfway between two reals: the tie goes to the even one.
       {"9007199254740993", 9007199254740992.0},
-  };
+  });
   // clang-format on
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.text);
-    const std::optional<double> value = textToNumber(c.text);
-    ASSERT_TRUE(value.has_value());
-    EXPECT_EQ(*value, c.value);
-  }
 }
 
 TEST(TextToNumber, IgnoresBlanksAndStopsAtTheFirstMisfit) {
   // clang-format off
-  const struct {
-    std::string text;
-    double value;
-  } kCases[] = {
+  expectReadings({
       // Blanks, tabs, CR and LF vanish anywhere in a decimal.
       {" 1 2 ", 12.0},
       {"1\t2\r\n", 12.0},
@@ -75,22 +81,13 @@ TEST(TextToNumber, IgnoresBlanksAndStopsAtTheFirstMisfit) {
       {".E5", 0.0},
       {"   ", 0.0},
       {std::string(1, '\0') + "5", 0.0},
-  };
+  });
   // clang-format on
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.text);
-    const std::optional<double> value = textToNumber(c.text);
-    ASSERT_TRUE(value.has_value());
-    EXPECT_EQ(*value, c.value);
-  }
 }
 
 TEST(TextToNumber, ReadsAmpersandIntegers) {
   // clang-format off
-  const struct {
-    const char* text;
-    double value;
-  } kCases[] = {
+  expectReadings({
       {"&H10", 16.0},   {"&h1f", 31.0},    {"&HFFFF", 65535.0}, {"&H1G", 1.0},
       {"&O17", 15.0},   {"&o17", 15.0},    {"&17", 15.0},       {"&8", 0.0},
       {"&O9", 0.0},     {"  &H10", 16.0},  {"\t&10", 8.0},
@@ -99,24 +96,12 @@ TEST(TextToNumber, ReadsAmpersandIntegers) {
       {"& 17", 0.0},    {"&H-1", 0.0},
       {"&HFFFFFFFFFFFFFFFF", 18446744073709551615.0},
       {"&H10000000000000000", 18446744073709551616.0},
-  };
+  });
   // clang-format on
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.text);
-    const std::optional<double> value = textToNumber(c.text);
-    ASSERT_TRUE(value.has_value());
-    EXPECT_EQ(*value, c.value);
-  }
 }
 
 TEST(TextToNumber, ZeroIsNeverNegative) {
-  for (const char* text : {"-0", "-0.00", "-", "-0E5", "-1E-999"}) {
-    SCOPED_TRACE(text);
-    const std::optional<double> value = textToNumber(text);
-    ASSERT_TRUE(value.has_value());
-    EXPECT_EQ(*value, 0.0);
-    EXPECT_FALSE(std::signbit(*value));
-  }
+  expectReadings({{"-0", 0.0}, {"-0.00", 0.0}, {"-", 0.0}, {"-0E5", 0.0}, {"-1E-999", 0.0}});
 }
 
 TEST(TextToNumber, FailsOnlyWhenTheValueIsTooLarge) {
@@ -129,20 +114,12 @@ TEST(TextToNumber, FailsOnlyWhenTheValueIsTooLarge) {
     EXPECT_FALSE(textToNumber(text).has_value());
   }
   // Tiny values round to zero instead.
-  for (const char* text : {"1E-999", "1E-99999999999999999999", "2E-324"}) {
-    SCOPED_TRACE(text);
-    const std::optional<double> value = textToNumber(text);
-    ASSERT_TRUE(value.has_value());
-    EXPECT_EQ(*value, 0.0);
-  }
+  expectReadings({{"1E-999", 0.0}, {"1E-99999999999999999999", 0.0}, {"2E-324", 0.0}});
 }
 
 TEST(TextToNumber, LongDigitStringsRoundCorrectly) {
   // clang-format off
-  const struct {
-    std::string text;
-    double value;
-  } kCases[] = {
+  expectReadings({
       {"1" + std::string(300, '0'), 1e300},
       {std::string(1000, '0') + "7", 7.0},
       {"0." + std::string(400, '0') + "1E401", 1.0},
@@ -152,14 +129,8 @@ TEST(TextToNumber, LongDigitStringsRoundCorrectly) {
       {"9007199254740993." + std::string(900, '0') + "1", 9007199254740994.0},
       // The same text without that digit is the exact tie: rounds to even.
       {"9007199254740993." + std::string(900, '0'), 9007199254740992.0},
-  };
+  });
   // clang-format on
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.text.substr(0, 40));
-    const std::optional<double> value = textToNumber(c.text);
-    ASSERT_TRUE(value.has_value());
-    EXPECT_EQ(*value, c.value);
-  }
 }
 
 TEST(CheckNumericText, AcceptsDigitsOnePointAndALeadingMinus) {
@@ -184,7 +155,7 @@ TEST(CheckNumericText, AcceptsDigitsOnePointAndALeadingMinus) {
 TEST(PassesMinutesTest, JudgesTheFractionOnTheDecimalAsWritten) {
   // clang-format off
   const struct {
-    const char* text;
+    std::string text;
     bool passes;
   } kCases[] = {
       {".59", true},       {"0.59", true},      {"12.590", true},   {"23.59", true},
@@ -201,7 +172,7 @@ TEST(PassesMinutesTest, JudgesTheFractionOnTheDecimalAsWritten) {
   };
   // clang-format on
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.text.substr(0, 40));
     EXPECT_EQ(passesMinutesTest(c.text), c.passes);
   }
 }

@@ -4,17 +4,15 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "maths/angle_math.hpp"
+#include "support/chart_rows.hpp"
 
 namespace velorin::timescale {
 
 using maths::degToRad;
-using maths::hhmmToHours;
 
 namespace {
 
@@ -62,35 +60,16 @@ TEST(TimeScale, UniversalTimeIsNotReduced) {
 
 // The reference charts' values for birth data spread over 1800-2099.
 TEST(TimeScale, ReproducesReferenceCharts) {
-  std::ifstream file(VELORIN_TEST_DATA_DIR "/charts.csv");
-  ASSERT_TRUE(file) << "charts.csv missing";
-  std::string line;
-  std::getline(file, line);
-  int rows = 0;
-  while (std::getline(file, line)) {
-    std::vector<std::string> cells;
-    std::stringstream ss(line);
-    for (std::string cell; std::getline(ss, cell, ',');) cells.push_back(cell);
-    ASSERT_GE(cells.size(), 10u);
-    SCOPED_TRACE(line.substr(0, 40));
-    const std::string& date = cells[0];
-    const double day = std::atof(date.substr(0, 2).c_str());
-    const double month = std::atof(date.substr(3, 2).c_str());
-    const double year = std::atof(date.substr(6, 4).c_str());
-    const BirthInstant birth{day,
-                             month,
-                             year,
-                             hhmmToHours(std::atof(cells[1].c_str())),
-                             hhmmToHours(std::atof(cells[2].c_str())),
-                             hhmmToHours(std::atof(cells[3].c_str()))};
-    const TimeScale t = computeTimeScale(birth);
-    EXPECT_EQ(t.dayNumber, std::atof(cells[6].c_str()));
-    EXPECT_NEAR(t.universalTime, std::atof(cells[7].c_str()), 1e-12);
-    EXPECT_NEAR(t.centuries, std::atof(cells[8].c_str()), 1e-14);
-    EXPECT_NEAR(t.obliquity, std::atof(cells[9].c_str()), 1e-15);
-    ++rows;
+  const std::vector<support::ChartRow> rows = support::loadChartRows();
+  for (const support::ChartRow& row : rows) {
+    SCOPED_TRACE(row.trace());
+    const TimeScale t = row.timeScale();
+    EXPECT_EQ(t.dayNumber, row.number("dayNumber"));
+    EXPECT_NEAR(t.universalTime, row.number("universalTime"), 1e-12);
+    EXPECT_NEAR(t.centuries, row.number("centuries"), 1e-14);
+    EXPECT_NEAR(t.obliquity, row.number("obliquity"), 1e-15);
   }
-  EXPECT_EQ(rows, 300);
+  EXPECT_EQ(rows.size(), 300u);
 }
 
 }  // namespace
