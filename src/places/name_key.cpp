@@ -202,7 +202,8 @@ std::optional<std::string> nameKey(std::string_view text) {
   while (at < text.size()) {
     const auto value = nextCodePoint(text, at);
     if (!value || isControl(*value)) return {};
-    if (*value == U' ') {
+    // "St. John's" and "St John's" are one name
+    if (*value == U' ' || *value == U'.') {
       blankPending = !key.empty();
       continue;
     }

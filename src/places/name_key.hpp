@@ -15,7 +15,8 @@ inline constexpr std::size_t kLongestAnswer = 120;
 
 // The key of a name: letters without case and accents ("São Paulo" →
 // "sao paulo"), typographic apostrophes and dashes as their plain forms,
-// blanks trimmed at both ends and each run of blanks made one. Nothing for
+// full stops as blanks, blanks trimmed at both ends and each run of blanks
+// made one ("St.  John's " → "st john's"). Nothing for
 // text that is empty or only blanks, longer than kLongestAnswer, not valid
 // UTF-8, or holding a control character.
 [[nodiscard]] std::optional<std::string> nameKey(std::string_view text);

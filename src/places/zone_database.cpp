@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <fstream>
 #include <iterator>
 
 #include "places/name_key.hpp"
+#include "places/posix_rule.hpp"
 
 namespace velorin::places {
 namespace {
@@ -34,28 +36,83 @@ std::string zoneFolder() {
   return "/usr/share/zoneinfo";
 }
 
-// What date/tz needs to find in a zone file before it may read it: a file it
-// cannot take (a damaged header) would stop the program. Also gives the rule
-// the file's last line states for the times after its last change, which
-// date/tz leaves unread ("" where the file has none).
+// The length of a zone file's header: magic, version, fifteen reserved bytes
+// and six counts.
+constexpr std::size_t kHeaderBytes = 44;
+
+// The big-endian count at bytes[at].
+std::uint32_t countAt(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+  }
+  return value;
+}
+
+// The length of the data after a header at bytes[at] whose times take
+// timeBytes each; nothing where the header is not one or the data do not fit
+// the file. With `indices`, also nothing where a change names a type the data
+// lack, or a type an abbreviation they lack.
+std::optional<std::size_t> dataLength(const std::string& bytes, std::size_t at,
+                                      std::size_t timeBytes, bool indices) {
+  if (bytes.size() < at || bytes.size() - at < kHeaderBytes || bytes.compare(at, 4, "TZif") != 0) {
+    return {};
+  }
+  const std::size_t utCount = countAt(bytes, at + 20);
+  const std::size_t standardCount = countAt(bytes, at + 24);
+  const std::size_t leapCount = countAt(bytes, at + 28);
+  const std::size_t timeCount = countAt(bytes, at + 32);
+  const std::size_t typeCount = countAt(bytes, at + 36);
+  const std::size_t charCount = countAt(bytes, at + 40);
+  for (const std::size_t count :
+       {utCount, standardCount, leapCount, timeCount, typeCount, charCount}) {
+    if (count > bytes.size()) return {};
+  }
+  const std::size_t length = timeCount * (timeBytes + 1) + typeCount * 6 + charCount +
+                             leapCount * (timeBytes + 4) + standardCount + utCount;
+  const std::size_t data = at + kHeaderBytes;
+  if (bytes.size() - data < length) return {};
+  if (!indices) return length;
+  if (typeCount == 0 || (utCount != 0 && utCount != typeCount) ||
+      (standardCount != 0 && standardCount != typeCount)) {
+    return {};
+  }
+  for (std::size_t i = 0; i < timeCount; ++i) {
+    if (static_cast<unsigned char>(bytes[data + timeCount * timeBytes + i]) >= typeCount) return {};
+  }
+  const std::size_t types = data + timeCount * (timeBytes + 1);
+  for (std::size_t i = 0; i < typeCount; ++i) {
+    if (static_cast<unsigned char>(bytes[types + i * 6 + 5]) >= charCount) return {};
+  }
+  return length;
+}
+
+// Whether date/tz may read a zone file: it stops the program on a header it
+// cannot take and indexes its tables by the file's own numbers, so a damaged
+// file must never reach it. Also gives the rule the file's last line states
+// for the times after its last change, which date/tz leaves unread: without
+// it, no zone would keep summer time after 2037 ("" where the file has none).
 std::optional<std::string> checkedZoneFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return {};
   std::string bytes(static_cast<std::size_t>(kLargestZoneFile) + 1, '\0');
   file.read(bytes.data(), kLargestZoneFile + 1);
   bytes.resize(static_cast<std::size_t>(file.gcount()));
-  // magic, version and the fifteen reserved bytes and six counts of the header
-  constexpr std::size_t kHeaderBytes = 44;
-  if (bytes.size() < kHeaderBytes || bytes.size() > static_cast<std::size_t>(kLargestZoneFile) ||
-      bytes.compare(0, 4, "TZif") != 0) {
-    return {};
-  }
+  if (bytes.size() > static_cast<std::size_t>(kLargestZoneFile)) return {};
+  if (bytes.size() < kHeaderBytes) return {};
   const char version = bytes[4];
   if (version != '\0' && (version < '2' || version > '9')) return {};
-  if (version == '\0' || bytes.back() != '\n') return std::string();
-  const auto start = bytes.rfind('\n', bytes.size() - 2);
-  if (start == std::string::npos) return std::string();
-  std::string rule = bytes.substr(start + 1, bytes.size() - start - 2);
+  // the first data, with times of four bytes; a newer file repeats them with
+  // times of eight bytes, and its last line is the rule
+  const auto first = dataLength(bytes, 0, 4, version == '\0');
+  if (!first) return {};
+  if (version == '\0') return std::string();
+  const std::size_t second = kHeaderBytes + *first;
+  const auto length = dataLength(bytes, second, 8, true);
+  if (!length) return {};
+  const std::size_t footer = second + kHeaderBytes + *length;
+  if (bytes.size() - footer < 2 || bytes[footer] != '\n' || bytes.back() != '\n') return {};
+  std::string rule = bytes.substr(footer + 1, bytes.size() - footer - 2);
   const bool printable =
       std::all_of(rule.begin(), rule.end(), [](char c) { return c > ' ' && c < 0x7F; });
   return printable ? rule : std::string();
@@ -67,26 +124,38 @@ int roundedMinutes(seconds value) {
   return static_cast<int>(count >= 0 ? (count + 30) / 60 : -((-count + 30) / 60));
 }
 
-// The offset of standard time around a period of summer time: of the nearest
-// period before without summer time, else of the nearest after. The database
-// flags summer time but does not store how much of the offset it is.
+// The nearest period without summer time before a period of summer time
+// (backwards), or after it.
 template <class Clocks>
-std::optional<int> standardMinutes(const Clocks& clocks, const date::sys_info& summer) {
+std::optional<date::sys_info> standardPeriod(const Clocks& clocks, const date::sys_info& summer,
+                                             bool backwards) {
   constexpr int kSteps = 400;
   const date::sys_seconds earliest{date::sys_days{date::year{1000} / 1 / 1}};
   const date::sys_seconds latest{date::sys_days{date::year{3000} / 1 / 1}};
   date::sys_info period = summer;
-  for (int step = 0; step < kSteps && period.save != minutes{0} && period.begin > earliest;
-       ++step) {
-    period = clocks.get_info(period.begin - seconds{1});
+  for (int step = 0; step < kSteps && period.save != minutes{0}; ++step) {
+    if (backwards ? period.begin <= earliest : period.end >= latest) return {};
+    period = clocks.get_info(backwards ? period.begin - seconds{1} : period.end);
   }
-  if (period.save == minutes{0}) return roundedMinutes(period.offset);
-  period = summer;
-  for (int step = 0; step < kSteps && period.save != minutes{0} && period.end < latest; ++step) {
-    period = clocks.get_info(period.end);
+  if (period.save != minutes{0}) return {};
+  return period;
+}
+
+// How much of a summer period's offset is summer time. The database flags
+// summer time but does not say how much it is: it is the difference to
+// standard time before, or where standard time changed with it (the same
+// offset before), to standard time after. A flagged period without either
+// counts as an hour of summer time, so the flag is never lost.
+template <class Clocks>
+int summerMinutes(const Clocks& clocks, const date::sys_info& summer) {
+  const int offset = roundedMinutes(summer.offset);
+  for (const bool backwards : {true, false}) {
+    const auto standard = standardPeriod(clocks, summer, backwards);
+    if (standard && roundedMinutes(standard->offset) != offset) {
+      return offset - roundedMinutes(standard->offset);
+    }
   }
-  if (period.save == minutes{0}) return roundedMinutes(period.offset);
-  return {};
+  return 60;
 }
 
 template <class Clocks>
@@ -103,11 +172,7 @@ ZoneReading readingOf(const Clocks& clocks, date::local_seconds at) {
     reading.clockCase = ClockCase::kLocalMeanTime;
     return reading;
   }
-  if (used.save != minutes{0}) {
-    if (const auto standard = standardMinutes(clocks, used)) {
-      reading.summerMinutes = reading.offsetMinutes - *standard;
-    }
-  }
+  if (used.save != minutes{0}) reading.summerMinutes = summerMinutes(clocks, used);
   return reading;
 }
 
@@ -115,6 +180,9 @@ ZoneReading readingOf(const Clocks& clocks, date::local_seconds at) {
 
 struct ZoneDatabase::Zone {
   const date::time_zone* clocks = nullptr;
+  // the file's rule for the times after its last change, and that change
+  std::optional<PosixRule> lastRule;
+  date::sys_seconds lastChange;
 };
 
 ZoneDatabase::ZoneDatabase() = default;
@@ -138,6 +206,8 @@ const std::map<std::string, std::string>& ZoneDatabase::namesByKey() const {
 }
 
 std::optional<std::string> ZoneDatabase::spelled(std::string_view name) const {
+  // no zone name has a full stop, which the key would take as a blank
+  if (name.find('.') != std::string_view::npos) return {};
   const auto key = nameKey(name);
   if (!key) return {};
   const auto& names = namesByKey();
@@ -162,7 +232,8 @@ const ZoneDatabase::Zone* ZoneDatabase::zone(const std::string& name) const {
   auto zone = std::make_unique<Zone>();
   zone->clocks = date::locate_zone(name);
   // reads the file now, so that a damaged one fails here
-  (void)zone->clocks->get_info(date::sys_days{date::year{3000} / 1 / 1});
+  zone->lastChange = zone->clocks->get_info(date::sys_days{date::year{3000} / 1 / 1}).begin;
+  zone->lastRule = PosixRule::parse(*lastRule);
   return zones_.emplace(name, std::move(zone)).first->second.get();
 }
 
@@ -183,6 +254,11 @@ std::optional<ZoneReading> ZoneDatabase::read(std::string_view zoneName,
   try {
     const Zone* zone = this->zone(*name);
     if (zone == nullptr) return {};
+    // A day's margin keeps the last change itself with the file's own data.
+    if (zone->lastRule &&
+        at - date::days{1} >= date::local_seconds{zone->lastChange.time_since_epoch()}) {
+      return readingOf(*zone->lastRule, at);
+    }
     return readingOf(*zone->clocks, at);
   } catch (const std::exception&) {
     return {};
