@@ -1,0 +1,54 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "places/resolver.hpp"
+
+namespace velorin::places {
+
+// The atlas library's file name as the dynamic loader finds it.
+inline constexpr const char* kAtlasLibrary = "libgeonames.so.0";
+
+// The places of the atlas library, loaded at the first look-up: the library
+// and its data stay out of the program until a name is asked. Without the
+// library, or with an empty atlas, every name is unknown.
+class Atlas {
+ public:
+  explicit Atlas(std::string library = kAtlasLibrary);
+  ~Atlas();
+  Atlas(const Atlas&) = delete;
+  Atlas& operator=(const Atlas&) = delete;
+
+  // A place by its name, or by its name and its state, country or country
+  // code after commas ("London, Ontario", "Paris, Texas", "London, CA"): the
+  // most populous place that fits. Letter case and accents ignored; no
+  // prefixes, no guessing.
+  [[nodiscard]] std::optional<Place> find(std::string_view answer) const;
+
+  // Whether the atlas has places; loads it.
+  [[nodiscard]] bool available() const;
+
+ private:
+  struct Library;
+  struct Entry {
+    std::string key;  // the name's key
+    int index = 0;    // the library's number of the place
+  };
+  struct Candidate {
+    Place place;
+    std::string countryCode;
+    unsigned population = 0;
+  };
+  bool load() const;
+  [[nodiscard]] std::optional<Candidate> candidate(int index) const;
+
+  std::string libraryName_;
+  mutable bool tried_ = false;
+  mutable Library* library_ = nullptr;  // never closed: the loaded code keeps state of its own
+  mutable std::vector<Entry> entries_;  // sorted by key, then index
+};
+
+}  // namespace velorin::places

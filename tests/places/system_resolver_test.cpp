@@ -1,0 +1,282 @@
+#include "places/system_resolver.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "places/name_key.hpp"
+
+namespace velorin::places {
+namespace {
+
+const char* caseName(ClockCase clockCase) {
+  switch (clockCase) {
+    case ClockCase::kOrdinary:
+      return "ordinary";
+    case ClockCase::kLocalMeanTime:
+      return "local mean time";
+    case ClockCase::kSkipped:
+      return "skipped";
+    case ClockCase::kRepeated:
+      return "repeated";
+  }
+  return "?";
+}
+
+// Universal time of a local time to the minute, as "hh.mm" of the same day
+// (or of the day before or after, marked "-1" or "+1").
+std::string universalTime(const LocalTime& local, const ZoneReading& reading) {
+  int minutes = local.hour * 60 + local.minute - reading.offsetMinutes;
+  std::string day;
+  if (minutes < 0) {
+    minutes += 1440;
+    day = " -1";
+  } else if (minutes >= 1440) {
+    minutes -= 1440;
+    day = " +1";
+  }
+  const int hours = minutes / 60;
+  const int rest = minutes % 60;
+  return std::to_string(hours / 10) + std::to_string(hours % 10) + "." + std::to_string(rest / 10) +
+         std::to_string(rest % 10) + day;
+}
+
+TEST(SystemResolverZones, ReadsTheClocksAsTheDatabaseKeptThem) {
+  const struct {
+    const char* zone;
+    LocalTime local;
+    int offsetMinutes;
+    int summerMinutes;
+    ClockCase clockCase;
+    const char* abbreviation;
+    const char* universal;
+  } kCases[] = {
+      // Britain kept summer time all through 1941, and double summer time in summer
+      {"Europe/London", {1941, 1, 15, 12, 0}, 60, 60, ClockCase::kOrdinary, "BST", "11.00"},
+      {"Europe/London", {1941, 7, 1, 12, 0}, 120, 120, ClockCase::kOrdinary, "BDST", "10.00"},
+      // Amsterdam's own time before 1940: +0.20 and summer time +1.20
+      {"Europe/Amsterdam", {1937, 7, 1, 12, 0}, 80, 60, ClockCase::kOrdinary, "+0120", "10.40"},
+      // the hour the clocks skipped in spring, the one they repeated in autumn
+      {"Europe/Berlin", {2021, 3, 28, 2, 30}, 60, 0, ClockCase::kSkipped, "CET", "01.30"},
+      {"Europe/Berlin", {2021, 10, 31, 2, 30}, 120, 60, ClockCase::kRepeated, "CEST", "00.30"},
+      {"Europe/Berlin", {2021, 10, 31, 3, 30}, 60, 0, ClockCase::kOrdinary, "CET", "02.30"},
+      {"America/New_York", {2021, 3, 14, 2, 30}, -300, 0, ClockCase::kSkipped, "EST", "07.30"},
+      // zones off the whole hour
+      {"Asia/Kolkata", {1990, 6, 1, 12, 0}, 330, 0, ClockCase::kOrdinary, "IST", "06.30"},
+      {"Asia/Kathmandu", {1990, 6, 1, 12, 0}, 345, 0, ClockCase::kOrdinary, "+0545", "06.15"},
+      {"Pacific/Chatham", {2021, 7, 1, 12, 0}, 765, 0, ClockCase::kOrdinary, "+1245", "23.15 -1"},
+      {"Pacific/Chatham", {2021, 1, 15, 12, 0}, 825, 60, ClockCase::kOrdinary, "+1345", "22.15 -1"},
+      {"America/St_Johns", {2021, 1, 15, 12, 0}, -210, 0, ClockCase::kOrdinary, "NST", "15.30"},
+      {"America/St_Johns", {2021, 7, 1, 12, 0}, -150, 60, ClockCase::kOrdinary, "NDT", "14.30"},
+      // before standard time: the zone's own mean time, for information
+      {"Europe/London", {1840, 6, 1, 12, 0}, -1, 0, ClockCase::kLocalMeanTime, "LMT", "12.01"},
+      // summer time as the database has it: negative in Dublin's winter,
+      // half an hour on Lord Howe Island, two hours at Troll
+      {"Europe/Dublin", {2021, 1, 15, 12, 0}, 0, -60, ClockCase::kOrdinary, "GMT", "12.00"},
+      {"Australia/Lord_Howe", {2021, 1, 15, 12, 0}, 660, 30, ClockCase::kOrdinary, "+11", "01.00"},
+      {"Antarctica/Troll", {2021, 7, 1, 12, 0}, 120, 120, ClockCase::kOrdinary, "+02", "10.00"},
+      // after the zone file's table: its closing rule
+      {"Europe/Berlin", {2050, 7, 1, 12, 0}, 120, 60, ClockCase::kOrdinary, "CEST", "10.00"},
+      {"Europe/Berlin", {2050, 3, 27, 2, 30}, 60, 0, ClockCase::kSkipped, "CET", "01.30"},
+      {"America/Sao_Paulo", {2050, 1, 15, 12, 0}, -180, 0, ClockCase::kOrdinary, "-03", "15.00"},
+      // letter case ignored, and a link of the database
+      {"europe/berlin", {2021, 7, 1, 12, 0}, 120, 60, ClockCase::kOrdinary, "CEST", "10.00"},
+      {"Asia/Calcutta", {1990, 6, 1, 12, 0}, 330, 0, ClockCase::kOrdinary, "IST", "06.30"},
+  };
+  const SystemResolver resolver("");
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.local.year) + "-" +
+                 std::to_string(c.local.month) + "-" + std::to_string(c.local.day));
+    const auto reading = resolver.readZone(c.zone, c.local);
+    ASSERT_TRUE(reading.has_value());
+    EXPECT_EQ(reading->offsetMinutes, c.offsetMinutes);
+    EXPECT_EQ(reading->summerMinutes, c.summerMinutes);
+    EXPECT_STREQ(caseName(reading->clockCase), caseName(c.clockCase));
+    EXPECT_EQ(reading->abbreviation, c.abbreviation);
+    EXPECT_EQ(universalTime(c.local, *reading), c.universal);
+  }
+}
+
+TEST(SystemResolverZones, RefusesUnknownZonesAndImpossibleTimes) {
+  const SystemResolver resolver("");
+  const LocalTime noon{2021, 7, 1, 12, 0};
+  for (const char* zone : {"Europe/Berli", "Europe", "Berlin/Europe", "Europe//Berlin",
+                           "Europe/Berlin.", "../../../etc/passwd", "/usr/share/zoneinfo/UTC",
+                           "Factory", "posixrules", "localtime", "", "Europe/Ber\tlin"}) {
+    SCOPED_TRACE(zone);
+    EXPECT_EQ(resolver.readZone(zone, noon), std::nullopt);
+    EXPECT_EQ(resolver.zoneNamed(zone), std::nullopt);
+  }
+  const LocalTime kImpossible[] = {
+      {2021, 2, 29, 12, 0}, {2021, 4, 31, 12, 0}, {2021, 13, 1, 12, 0}, {2021, 0, 1, 12, 0},
+      {2021, 7, 0, 12, 0},  {2021, 7, 1, 24, 0},  {2021, 7, 1, 12, 60}, {2021, 7, 1, -1, 0},
+      {0, 7, 1, 12, 0},     {10000, 7, 1, 12, 0},
+  };
+  for (const auto& local : kImpossible) {
+    SCOPED_TRACE(std::to_string(local.year) + "-" + std::to_string(local.month) + "-" +
+                 std::to_string(local.day) + " " + std::to_string(local.hour) + ":" +
+                 std::to_string(local.minute));
+    EXPECT_EQ(resolver.readZone("Europe/Berlin", local), std::nullopt);
+  }
+  EXPECT_TRUE(resolver.readZone("Europe/Berlin", {2020, 2, 29, 12, 0}).has_value());
+}
+
+TEST(SystemResolverZones, SpellsZonesAsTheDatabase) {
+  const SystemResolver resolver("");
+  const struct {
+    const char* answer;
+    const char* zone;
+  } kCases[] = {
+      {"Europe/Berlin", "Europe/Berlin"},
+      {"europe/berlin", "Europe/Berlin"},
+      {"EUROPE/BERLIN", "Europe/Berlin"},
+      {"America/Argentina/Buenos_Aires", "America/Argentina/Buenos_Aires"},
+      {"america/argentina/buenos_aires", "America/Argentina/Buenos_Aires"},
+      {"utc", "UTC"},
+      {"Asia/Calcutta", "Asia/Calcutta"},
+      // a name of the database wins over a place of the same name
+      {"Singapore", "Singapore"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.answer);
+    const auto named = resolver.zoneNamed(c.answer);
+    ASSERT_TRUE(named.has_value());
+    EXPECT_EQ(named->zone, c.zone);
+    EXPECT_EQ(named->place, std::nullopt);
+  }
+}
+
+// Coordinates from general reference; the atlas may differ from them by a
+// little, never by more than three minutes of arc.
+constexpr double kDegreesOfArc = 0.05;
+
+TEST(SystemResolverPlaces, FindsThePlaceMeant) {
+  const struct {
+    const char* answer;
+    const char* name;
+    const char* state;
+    const char* country;
+    const char* zone;
+    double latitudeNorth;
+    double longitudeEast;
+  } kCases[] = {
+      // the most populous of the places of one name
+      {"London", "London", "England", "United Kingdom", "Europe/London", 51.507, -0.128},
+      {"Paris", "Paris", "Île-de-France Region", "France", "Europe/Paris", 48.857, 2.352},
+      {"Manchester", "Manchester", "England", "United Kingdom", "Europe/London", 53.481, -2.242},
+      {"Amsterdam", "Amsterdam", "North Holland", "Netherlands", "Europe/Amsterdam", 52.370, 4.895},
+      // a name with its state, its country or its country code
+      {"London, Ontario", "London", "Ontario", "Canada", "America/Toronto", 42.984, -81.246},
+      {"London, Canada", "London", "Ontario", "Canada", "America/Toronto", 42.984, -81.246},
+      {"london, ca", "London", "Ontario", "Canada", "America/Toronto", 42.984, -81.246},
+      {"London, England, United Kingdom", "London", "England", "United Kingdom", "Europe/London",
+       51.507, -0.128},
+      {"Paris, Texas", "Paris", "Texas", "United States of America", "America/Chicago", 33.661,
+       -95.556},
+      {"Paris,TX", "", "", "", "", 0, 0},
+      {"Manchester, New Hampshire", "Manchester", "New Hampshire", "United States of America",
+       "America/New_York", 42.996, -71.455},
+      // letter case, accents and blanks
+      {"Sao Paulo", "São Paulo", "São Paulo", "Brazil", "America/Sao_Paulo", -23.550, -46.633},
+      {"SÃO PAULO", "São Paulo", "São Paulo", "Brazil", "America/Sao_Paulo", -23.550, -46.633},
+      {"zürich", "Zurich", "Canton of Zurich", "Switzerland", "Europe/Zurich", 47.377, 8.541},
+      {"Zurich", "Zurich", "Canton of Zurich", "Switzerland", "Europe/Zurich", 47.377, 8.541},
+      {"  new  york ", "New York", "New York", "United States of America", "America/New_York",
+       40.713, -74.006},
+      {"St John's", "St. John's", "Newfoundland and Labrador", "Canada", "America/St_Johns", 47.562,
+       -52.713},
+      {"Kolkata", "Kolkata", "State of West Bengal", "India", "Asia/Kolkata", 22.573, 88.364},
+      {"Kathmandu", "Kathmandu", "Bagmati Province", "Nepal", "Asia/Kathmandu", 27.717, 85.324},
+      {"Berlin", "Berlin", "Berlin", "Germany", "Europe/Berlin", 52.520, 13.405},
+  };
+  const SystemResolver resolver;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.answer);
+    const auto place = resolver.placeNamed(c.answer);
+    if (c.name[0] == '\0') {
+      // "TX" is no country code and "Paris" names no Texas of its own
+      EXPECT_EQ(place, std::nullopt);
+      continue;
+    }
+    ASSERT_TRUE(place.has_value());
+    EXPECT_EQ(place->name, c.name);
+    EXPECT_EQ(place->state, c.state);
+    EXPECT_EQ(place->country, c.country);
+    EXPECT_EQ(place->zone, c.zone);
+    EXPECT_NEAR(place->latitudeNorth, c.latitudeNorth, kDegreesOfArc);
+    EXPECT_NEAR(place->longitudeEast, c.longitudeEast, kDegreesOfArc);
+  }
+}
+
+TEST(SystemResolverPlaces, RefusesWhatTheAtlasDoesNotHold) {
+  const std::string kCases[] = {
+      "Gondor",         // unknown
+      "Londn",          // misspelt
+      "Lond",           // half-typed: no prefixes
+      "London, Texas",  // a state the name is not in
+      "London,",        // an empty qualifier
+      ", London",       // no name
+      "London, Ontario, France",
+      "Lon\tdon",  // control characters
+      "London\n",
+      "Z\xfcrich",  // invalid UTF-8
+      "\xe2\x82",
+      std::string(kLongestAnswer + 1, 'x'),
+      std::string(200, ','),
+      "",
+  };
+  const SystemResolver resolver;
+  for (const auto& answer : kCases) {
+    SCOPED_TRACE(testing::PrintToString(answer));
+    EXPECT_EQ(resolver.placeNamed(answer), std::nullopt);
+    EXPECT_EQ(resolver.zoneNamed(answer), std::nullopt);
+  }
+}
+
+TEST(SystemResolverPlaces, AZoneMayBeNamedByAPlace) {
+  const SystemResolver resolver;
+  const struct {
+    const char* answer;
+    const char* zone;
+    const char* place;
+  } kCases[] = {
+      {"Berlin", "Europe/Berlin", "Berlin"},
+      {"São Paulo", "America/Sao_Paulo", "São Paulo"},
+      {"new york", "America/New_York", "New York"},
+      {"London, Ontario", "America/Toronto", "London"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.answer);
+    const auto named = resolver.zoneNamed(c.answer);
+    ASSERT_TRUE(named.has_value());
+    EXPECT_EQ(named->zone, c.zone);
+    ASSERT_TRUE(named->place.has_value());
+    EXPECT_EQ(named->place->name, c.place);
+    EXPECT_EQ(named->place->zone, c.zone);
+  }
+}
+
+TEST(SystemResolverPlaces, WithoutTheAtlasEveryPlaceIsRefused) {
+  // a library that is not there, and one that is no atlas
+  for (const char* library : {"libvelorin-no-such-atlas.so.0", "libc.so.6", ""}) {
+    SCOPED_TRACE(library);
+    const SystemResolver resolver(library);
+    EXPECT_EQ(resolver.placeNamed("London"), std::nullopt);
+    EXPECT_EQ(resolver.zoneNamed("Berlin"), std::nullopt);
+    // the zones still answer
+    const auto named = resolver.zoneNamed("Europe/London");
+    ASSERT_TRUE(named.has_value());
+    EXPECT_EQ(named->zone, "Europe/London");
+    EXPECT_TRUE(resolver.readZone("Europe/London", {1941, 7, 1, 12, 0}).has_value());
+  }
+}
+
+TEST(SystemResolverPlaces, TheProcessWideResolverIsOne) {
+  EXPECT_EQ(&systemResolver(), &systemResolver());
+  const auto named = systemResolver().zoneNamed("Berlin");
+  ASSERT_TRUE(named.has_value());
+  EXPECT_EQ(named->zone, "Europe/Berlin");
+}
+
+}  // namespace
+}  // namespace velorin::places

@@ -1,0 +1,66 @@
+// Reads "zone year month day hour minute" lines and prints for each what the
+// system resolver makes of it: universal time in minutes from 1970, the
+// summer minutes, the clock case and the abbreviation, or "none". With
+// --zones, prints every zone name of the database instead.
+#include <date/date.h>
+
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "places/system_resolver.hpp"
+#include "places/zone_database.hpp"
+
+namespace {
+
+using velorin::places::ClockCase;
+
+const char* caseName(ClockCase clockCase) {
+  switch (clockCase) {
+    case ClockCase::kOrdinary:
+      return "ordinary";
+    case ClockCase::kLocalMeanTime:
+      return "lmt";
+    case ClockCase::kSkipped:
+      return "skipped";
+    case ClockCase::kRepeated:
+      return "repeated";
+  }
+  return "?";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--zones") {
+    const velorin::places::ZoneDatabase zones;
+    for (const auto& name : zones.names()) std::cout << name << '\n';
+    return 0;
+  }
+  // No atlas: the zones alone are probed.
+  const velorin::places::SystemResolver resolver("");
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    std::istringstream fields(line);
+    std::string zone;
+    velorin::places::LocalTime local;
+    if (!(fields >> zone >> local.year >> local.month >> local.day >> local.hour >> local.minute)) {
+      std::cout << "bad\n";
+      continue;
+    }
+    const auto reading = resolver.readZone(zone, local);
+    if (!reading) {
+      std::cout << "none\n";
+      continue;
+    }
+    const date::year_month_day day{date::year{local.year},
+                                   date::month{static_cast<unsigned>(local.month)},
+                                   date::day{static_cast<unsigned>(local.day)}};
+    const long long localMinutes =
+        static_cast<long long>(date::sys_days{day}.time_since_epoch().count()) * 1440 +
+        local.hour * 60 + local.minute;
+    std::cout << localMinutes - reading->offsetMinutes << ' ' << reading->summerMinutes << ' '
+              << caseName(reading->clockCase) << ' ' << reading->abbreviation << '\n';
+  }
+  return 0;
+}
