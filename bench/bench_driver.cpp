@@ -20,6 +20,7 @@
 #include "console/key.hpp"
 #include "console/virtual_console.hpp"
 #include "control/program.hpp"
+#include "places/resolver.hpp"
 #include "printer/printer.hpp"
 #include "report/closing_section.hpp"
 #include "report/report_driver.hpp"
@@ -73,7 +74,8 @@ int cycles(int repeats) {
       velorin::bench::typeAnswers(console, answers);
       console.type(velorin::console::keys::character(U'n'));
       velorin::printer::StringPrinter printer;
-      if (velorin::control::runProgram(console, printer, settings) != 0 ||
+      if (velorin::control::runProgram(console, printer, settings, velorin::places::NoResolver{}) !=
+              0 ||
           printer.reportCount() != 1) {
         std::fprintf(stderr, "the scripted cycle did not end at the closing prompt\n");
         return 1;

@@ -22,6 +22,7 @@
 #include "console/virtual_console.hpp"
 #include "control/program.hpp"
 #include "math_trace.hpp"
+#include "places/resolver.hpp"
 #include "printer/printer.hpp"
 #include "report/closing_section.hpp"
 #include "report/report_driver.hpp"
@@ -182,7 +183,7 @@ double runSession(const std::vector<BirthAnswers>& answers, std::size_t first, i
   printer::StringPrinter printer;
   const auto start = Clock::now();
   const AllocationScope scope;
-  const int status = control::runProgram(console, printer, kSettings);
+  const int status = control::runProgram(console, printer, kSettings, places::NoResolver{});
   allocations += scope.count();
   const auto stop = Clock::now();
   if (status != 0 || console.pendingKeys() != 0 || printer.reportCount() != cycles) {

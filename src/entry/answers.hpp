@@ -5,8 +5,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "entry/birth_record.hpp"
+#include "places/resolver.hpp"
 
 // The accepted answers of the entry form made into the BirthRecord: every
 // recorded text and every converted value of a record comes from here.
@@ -32,9 +34,25 @@ struct AnswerVerdict {
   std::string_view echo{};  // written over the typed answer; empty: it stays as typed
 };
 
+// What the names among the answers resolved to, while the form is filled in.
+struct ResolvedNames {
+  std::optional<places::ZoneName> zone;  // set when the zone answer was a name
+  places::ZoneReading reading;           // the zone's reading at the birth's local time
+  bool summerShown = false;  // the reading's summer time is one the daylight-saving field holds
+  std::optional<places::Place> place;  // the place of the zone answer, or of the coordinates
+};
+
+// The answers of one form: the record they go into, the resolver of the names
+// that only an answer refused as a number may be, and what those resolved to.
+struct Answering {
+  BirthRecord& record;
+  const places::Resolver& resolver;
+  ResolvedNames names{};
+};
+
 // A field's rule: reads one typed answer into the record, the recorded text
 // and the converted value. A rejected answer leaves the record as it was.
-using AnswerRule = AnswerVerdict (*)(std::string_view typed, BirthRecord& record);
+using AnswerRule = AnswerVerdict (*)(std::string_view typed, Answering& answering);
 
 // One field of the form: where it stands, what it asks and where its answer
 // goes.
@@ -52,8 +70,17 @@ struct FormField {
 // first), then data correct, the one without a slot.
 [[nodiscard]] std::span<const FormField> formFields() noexcept;
 
-// The record of the answers, each read by its field's rule in order; nothing
-// when a rule rejects its answer.
+// The lines that say what the names resolved to (BirthRecord::nameNotes):
+// the zone with the timezone and daylight saving used, a local-mean-time,
+// skipped or repeated local time, and the place with its coordinates.
+[[nodiscard]] std::vector<std::string> nameNotes(const ResolvedNames& names,
+                                                 const BirthRecord& record);
+
+// The record of the answers, each read by its field's rule in order, names
+// resolved by `resolver` (none by the first form); nothing when a rule
+// rejects its answer.
 [[nodiscard]] std::optional<BirthRecord> recordOf(const TypedAnswers& typed);
+[[nodiscard]] std::optional<BirthRecord> recordOf(const TypedAnswers& typed,
+                                                  const places::Resolver& resolver);
 
 }  // namespace velorin::entry

@@ -15,6 +15,8 @@ constexpr auto kFormWidth = static_cast<std::size_t>(console::kReportWidth);
 constexpr std::size_t kLabelWidth = 23;
 constexpr int kRuleRow = 17;
 constexpr int kHintRow = 18;
+// The rows below the hints that say what the names resolved to.
+constexpr int kFirstNoteRow = 19;
 constexpr std::string_view kProductTitle = "V E L O R I N";
 constexpr std::string_view kDedicationLead = "For ";
 // At least one blank between the product title and the dedication.
@@ -97,7 +99,8 @@ void drawForm(console::Console& console, std::string_view dedication) {
 }
 
 EntryOutcome enterBirthData(console::Console& console, std::string_view dedication,
-                            BirthRecord& record, std::string& answerText) {
+                            const places::Resolver& resolver, BirthRecord& record,
+                            std::string& answerText) {
   // The cursor is visible while the form is filled in.
   console.showCursor(true);
   drawForm(console, dedication);
@@ -106,12 +109,23 @@ EntryOutcome enterBirthData(console::Console& console, std::string_view dedicati
   // Each field is asked until its rule accepts the answer, which goes into the
   // record at once.
   const std::span<const FormField> fields = formFields();
+  Answering answering{record, resolver};
   for (const FormField& field : fields) {
     if (field.rule == nullptr) break;
     askField(
-        console, field, [&](std::string_view typed) { return field.rule(typed, record); }, answer);
+        console, field, [&](std::string_view typed) { return field.rule(typed, answering); },
+        answer);
   }
   answerText = answer;
+
+  // What the names resolved to stands below the hints before the data are
+  // confirmed; a form of numbers only leaves these rows empty.
+  record.nameNotes = nameNotes(answering.names, record);
+  int noteRow = kFirstNoteRow;
+  for (const std::string& note : record.nameNotes) {
+    console.moveCursor(noteRow++, 1);
+    console.write(note);
+  }
 
   const FormField& dataCorrect = fields.back();
   showHint(console, dataCorrect);
