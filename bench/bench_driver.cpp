@@ -21,6 +21,7 @@
 #include "console/virtual_console.hpp"
 #include "control/program.hpp"
 #include "counting_printer.hpp"
+#include "places/resolver.hpp"
 #include "printer/printer.hpp"
 #include "report/closing_sections.hpp"
 #include "report/report_driver.hpp"
@@ -75,7 +76,8 @@ int cycles(int repeats) {
       velorin::bench::typeAnswers(console, answers);
       console.type(velorin::console::keys::character(U'n'));
       velorin::bench::CountingPrinter printer;
-      if (velorin::control::runProgram(console, printer, settings) != 0 ||
+      if (velorin::control::runProgram(console, printer, settings, velorin::places::NoResolver{}) !=
+              0 ||
           printer.reportCount() != 1) {
         std::fprintf(stderr, "the scripted cycle did not end at the closing prompt\n");
         return 1;

@@ -24,6 +24,7 @@
 #include "control/program.hpp"
 #include "counting_printer.hpp"
 #include "math_trace.hpp"
+#include "places/resolver.hpp"
 #include "report/closing_sections.hpp"
 #include "report/report_driver.hpp"
 
@@ -227,7 +228,7 @@ double runSession(const std::vector<BirthAnswers>& answers, std::size_t first, i
   CountingPrinter printer;
   const auto start = Clock::now();
   const AllocationScope scope;
-  const int status = control::runProgram(console, printer, kSettings);
+  const int status = control::runProgram(console, printer, kSettings, places::NoResolver{});
   allocations += scope.count();
   const auto stop = Clock::now();
   if (status != 0 || console.pendingKeys() != 0 || printer.reportCount() != cycles) {

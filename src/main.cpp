@@ -15,6 +15,7 @@
 #include "console/console.hpp"
 #include "control/command_line.hpp"
 #include "control/program.hpp"
+#include "places/resolver.hpp"
 #include "printer/device_printer.hpp"
 #include "printer/printer.hpp"
 #include "terminal/terminal_console.hpp"
@@ -65,8 +66,9 @@ int main(int argc, char** argv) {
         printer::chosenPrinterSetting(std::getenv("VELORIN_PRINTER"), settings::kPrinterDevice),
         terminal, terminal,
         [&session](std::function<void()> undo) { session.addUndo(std::move(undo)); });
-    status = control::runProgram(terminal, *printer,
-                                 control::Settings{settings::kDedication, settings::kNotice});
+    const places::NoResolver resolver;
+    status = control::runProgram(
+        terminal, *printer, control::Settings{settings::kDedication, settings::kNotice}, resolver);
   } catch (const console::SessionEnd& end) {
     status = end.exitStatus();
     message = end.what();

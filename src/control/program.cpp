@@ -28,15 +28,16 @@ struct CycleState {
 
 }  // namespace
 
-int runProgram(console::Console& console, printer::Printer& printer, const Settings& settings) {
+int runProgram(console::Console& console, printer::Printer& printer, const Settings& settings,
+               const places::Resolver& resolver) {
   for (;;) {
     CycleState state{};
     // Program start: the sign names; entry stage: the body names and aspect rows.
     state.tables = readReferenceTables(state.stream);
 
     std::string dataCorrectAnswer;  // shown on the form; the cycle needs only the outcome
-    if (entry::enterBirthData(console, settings.dedication, state.record, dataCorrectAnswer) ==
-        entry::EntryOutcome::restart) {
+    if (entry::enterBirthData(console, settings.dedication, resolver, state.record,
+                              dataCorrectAnswer) == entry::EntryOutcome::restart) {
       continue;  // not confirmed: an empty form again
     }
 

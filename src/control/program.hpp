@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/console.hpp"
+#include "places/resolver.hpp"
 #include "printer/printer.hpp"
 
 namespace velorin::control {
@@ -15,7 +16,9 @@ struct Settings {
 
 // Runs horoscope cycles until the user declines another one; returns the exit
 // status (0). A printer fault propagates as printer::PrinterFault, the end of
-// the session (signal, closed terminal) as console::SessionEnd.
-int runProgram(console::Console& console, printer::Printer& printer, const Settings& settings);
+// the session (signal, closed terminal) as console::SessionEnd. The form's
+// zone and place names are those `resolver` knows.
+int runProgram(console::Console& console, printer::Printer& printer, const Settings& settings,
+               const places::Resolver& resolver);
 
 }  // namespace velorin::control

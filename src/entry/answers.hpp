@@ -1,40 +1,18 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "entry/birth_record.hpp"
+#include "places/resolver.hpp"
 
 // The accepted answers of the entry form made into the BirthRecord: every
 // recorded text and every converted value of a record comes from here.
 namespace velorin::entry {
-
-// The first ten fields of the form, in the order they are asked.
-enum class Answer {
-  name,
-  date,
-  time,
-  zone,
-  daylightSaving,
-  place,
-  longitude,
-  latitude,
-  houseSystem,
-  output
-};
-
-// The verdict of a field's rule on a typed answer.
-struct AnswerVerdict {
-  bool accepted = false;
-  std::string_view echo{};  // written over the typed answer; empty: it stays as typed
-};
-
-// Reads one typed answer by its field's rule into the record: the recorded
-// text and the converted value. Longitude and latitude read the recorded
-// place, so the place comes first. A rejected answer leaves the record as it
-// was.
-AnswerVerdict recordAnswer(Answer field, std::string_view typed, BirthRecord& record);
 
 // The first ten answers as typed (house system and output as their letters).
 struct TypedAnswers {
@@ -50,8 +28,59 @@ struct TypedAnswers {
   std::string output;
 };
 
-// The record of the answers, each read by recordAnswer in order; nothing when
-// a rule rejects its answer.
+// The verdict of a field's rule on a typed answer.
+struct AnswerVerdict {
+  bool accepted = false;
+  std::string_view echo{};  // written over the typed answer; empty: it stays as typed
+};
+
+// What the names among the answers resolved to, while the form is filled in.
+struct ResolvedNames {
+  std::optional<places::ZoneName> zone;  // set when the zone answer was a name
+  places::ZoneReading reading;           // the zone's reading at the birth's local time
+  bool summerShown = false;  // the reading's summer time is one the daylight-saving field holds
+  std::optional<places::Place> place;  // the place of the zone answer, or of the coordinates
+};
+
+// The answers of one form: the record they go into, the resolver of the names
+// that only an answer refused as a number may be, and what those resolved to.
+struct Answering {
+  BirthRecord& record;
+  const places::Resolver& resolver;
+  ResolvedNames names{};
+};
+
+// A field's rule: reads one typed answer into the record, the recorded text
+// and the converted value. A rejected answer leaves the record as it was.
+using AnswerRule = AnswerVerdict (*)(std::string_view typed, Answering& answering);
+
+// One field of the form: where it stands, what it asks and where its answer
+// goes.
+struct FormField {
+  int row;                          // screen row of the label and the answer
+  std::string_view label;           // from column 1, before ": "
+  std::size_t wipeWidth;            // blanks of a wipe from the input column; 0: never wiped
+  std::string_view hint;            // row 18 while the field is asked
+  std::string TypedAnswers::*slot;  // the typed answer; null for data correct
+  AnswerRule rule;                  // null for data correct
+};
+
+// The eleven fields in the order they are asked: the ten answers of the
+// record (longitude and latitude read the recorded place, so the place comes
+// first), then data correct, the one without a slot.
+[[nodiscard]] std::span<const FormField> formFields() noexcept;
+
+// The lines that say what the names resolved to (BirthRecord::nameNotes):
+// the zone with the timezone and daylight saving used, a local-mean-time,
+// skipped or repeated local time, and the place with its coordinates.
+[[nodiscard]] std::vector<std::string> nameNotes(const ResolvedNames& names,
+                                                 const BirthRecord& record);
+
+// The record of the answers, each read by its field's rule in order, names
+// resolved by `resolver` (none by the first form); nothing when a rule
+// rejects its answer.
 [[nodiscard]] std::optional<BirthRecord> recordOf(const TypedAnswers& typed);
+[[nodiscard]] std::optional<BirthRecord> recordOf(const TypedAnswers& typed,
+                                                  const places::Resolver& resolver);
 
 }  // namespace velorin::entry

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "houses/house_system.hpp"
 #include "timescale/time_scale.hpp"
@@ -28,12 +29,17 @@ struct BirthRecord {
   double month = 0;                // 1 to 12
   double year = 0;                 // 1800 to 2099
   double localTimeHours = 0;       // decimal hours, 0 <= value < 24
-  double timeZoneHours = 0;        // east of Greenwich, decimal hours, -12 to 12
+  double timeZoneHours = 0;        // east of Greenwich, decimal hours, -12 to 12 (named: 14)
   double daylightSavingHours = 0;  // 0, 0.5, 1, 1.5 or 2
   double longitudeEast = 0;        // decimal degrees, east positive, -180 to 180
   double latitudeNorth = 0;        // radians, north positive, at most 67 degrees either way
   houses::HouseSystem houseSystem = houses::HouseSystem::placidus;  // as the form answered
   int outputMode = 0;  // kScreenMode or kPrintMode (4 is print, anything else screen)
+
+  // What the names given for the zone and the place resolved to, one line of
+  // at most 79 characters each, shown below the form and in the report's
+  // Input section; empty when every answer was a number.
+  std::vector<std::string> nameNotes;
 };
 
 // Whether the report of a record also goes to the printer.

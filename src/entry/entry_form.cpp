@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <span>
 
 #include "console/utf8.hpp"
 #include "entry/answers.hpp"
@@ -14,63 +15,13 @@ constexpr auto kFormWidth = static_cast<std::size_t>(console::kReportWidth);
 constexpr std::size_t kLabelWidth = 23;
 constexpr int kRuleRow = 17;
 constexpr int kHintRow = 18;
+// The rows below the hints that say what the names resolved to.
+constexpr int kFirstNoteRow = 19;
 constexpr std::string_view kProductTitle = "V E L O R I N";
 constexpr std::string_view kDedicationLead = "For ";
 // At least one blank between the product title and the dedication.
 constexpr std::size_t kDedicationRoom =
     kFormWidth - kProductTitle.size() - 1 - kDedicationLead.size();
-
-struct FormField {
-  int row;
-  std::string_view label;
-  std::size_t wipeWidth;  // 0: every answer is accepted
-  std::string_view hint;
-};
-
-// clang-format off
-// Screen row, label, blanks of a wipe from the input column, hint of row 18.
-static constexpr FormField kFields[] = {
-    {4,  "Name",            0,  kNameHint},
-    {5,  "Date of birth",   37, kDateHint},
-    {6,  "Time of birth",   28, kTimeHint},
-    {7,  "Timezone east",   32, kTimeZoneHint},
-    {8,  "Daylight saving", 32, kDaylightSavingHint},
-    {9,  "Place of birth",  0,  kPlaceHint},
-    {10, "Longitude east",  32, kLongitudeHint},
-    {11, "Latitude north",  32, kLatitudeHint},
-    {12, "House system",    37, kHouseSystemHint},
-    {13, "Screen or print", 37, kOutputModeHint},
-    {15, "Data correct",    0,  kDataCorrectHint},
-};
-// clang-format on
-
-// Positions of the fields in kFields (EntryField - 1).
-enum FieldIndex : std::size_t {
-  kName,
-  kDate,
-  kTime,
-  kTimeZone,
-  kDaylightSaving,
-  kPlace,
-  kLongitude,
-  kLatitude,
-  kHouseSystem,
-  kOutputMode,
-  kDataCorrect,
-};
-
-// Every hint covers the one before it on row 18: 60 blanks clear the row, the
-// two format hints are 18 characters, every later hint ends in column 63.
-static_assert(kFields[kName].hint.size() == 60);
-static_assert(kFields[kDate].hint.size() == 18 && kFields[kTime].hint.size() == 18);
-static_assert(kFields[kTimeZone].hint.size() == kFormWidth);
-static_assert(kFields[kDaylightSaving].hint.size() == kFormWidth);
-static_assert(kFields[kPlace].hint.size() == kFormWidth);
-static_assert(kFields[kLongitude].hint.size() == kFormWidth);
-static_assert(kFields[kLatitude].hint.size() == kFormWidth);
-static_assert(kFields[kHouseSystem].hint.size() == kFormWidth);
-static_assert(kFields[kOutputMode].hint.size() == kFormWidth);
-static_assert(kFields[kDataCorrect].hint.size() == kFormWidth);
 
 // The first `count` characters of a UTF-8 text.
 std::string_view leadingCharacters(std::string_view text, std::size_t count) {
@@ -136,7 +87,7 @@ void drawForm(console::Console& console, std::string_view dedication) {
   console.clearScreen();
   console.writeLine(titleRow(dedication));
   console.writeLine(console::kDoubleRule);
-  for (const FormField& field : kFields) {
+  for (const FormField& field : formFields()) {
     std::string label(field.label);
     label.resize(kLabelWidth, ' ');
     label.append(": ");
@@ -148,7 +99,8 @@ void drawForm(console::Console& console, std::string_view dedication) {
 }
 
 EntryOutcome enterBirthData(console::Console& console, std::string_view dedication,
-                            BirthRecord& record, std::string& answerText) {
+                            const places::Resolver& resolver, BirthRecord& record,
+                            std::string& answerText) {
   // The cursor is visible while the form is filled in.
   console.showCursor(true);
   drawForm(console, dedication);
@@ -156,24 +108,26 @@ EntryOutcome enterBirthData(console::Console& console, std::string_view dedicati
 
   // Each field is asked until its rule accepts the answer, which goes into the
   // record at once.
-  const auto ask = [&](FieldIndex index, Answer field) {
+  const std::span<const FormField> fields = formFields();
+  Answering answering{record, resolver};
+  for (const FormField& field : fields) {
+    if (field.rule == nullptr) break;
     askField(
-        console, kFields[index],
-        [&](std::string_view typed) { return recordAnswer(field, typed, record); }, answer);
-  };
-  ask(kName, Answer::name);
-  ask(kDate, Answer::date);
-  ask(kTime, Answer::time);
-  ask(kTimeZone, Answer::zone);
-  ask(kDaylightSaving, Answer::daylightSaving);
-  ask(kPlace, Answer::place);
-  ask(kLongitude, Answer::longitude);
-  ask(kLatitude, Answer::latitude);
-  ask(kHouseSystem, Answer::houseSystem);
-  ask(kOutputMode, Answer::output);
+        console, field, [&](std::string_view typed) { return field.rule(typed, answering); },
+        answer);
+  }
   answerText = answer;
 
-  const FormField& dataCorrect = kFields[kDataCorrect];
+  // What the names resolved to stands below the hints before the data are
+  // confirmed; a form of numbers only leaves these rows empty.
+  record.nameNotes = nameNotes(answering.names, record);
+  int noteRow = kFirstNoteRow;
+  for (const std::string& note : record.nameNotes) {
+    console.moveCursor(noteRow++, 1);
+    console.write(note);
+  }
+
+  const FormField& dataCorrect = fields.back();
   showHint(console, dataCorrect);
   console.moveCursor(dataCorrect.row, kInputColumn);
   answerText = console.readLine();

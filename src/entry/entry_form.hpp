@@ -5,6 +5,7 @@
 
 #include "console/console.hpp"
 #include "entry/birth_record.hpp"
+#include "places/resolver.hpp"
 
 // The one-screen entry form of the birth data.
 namespace velorin::entry {
@@ -23,6 +24,9 @@ enum class EntryOutcome { confirmed, restart };
 // The entry stage after the tables are read: draws the form and asks the
 // eleven fields in order, each until its answer is accepted (a rejected
 // answer is wiped and asked again; a replaced answer is echoed).
+// Only an answer refused as a number may name a zone or a place; `resolver`
+// knows the names, and before the data-correct answer rows 19 on show what
+// they resolved to (record.nameNotes).
 // Writes every field of `record`, and `answerText` (the screen-or-print answer,
 // then the data-correct answer, as typed).
 // confirmed: the data-correct answer was empty, "Y" or "y"; the cursor is now
@@ -30,6 +34,7 @@ enum class EntryOutcome { confirmed, restart };
 // with the cursor behind it. restart: any other answer; the record is to be
 // discarded and the cycle started over.
 EntryOutcome enterBirthData(console::Console& console, std::string_view dedication,
-                            BirthRecord& record, std::string& answerText);
+                            const places::Resolver& resolver, BirthRecord& record,
+                            std::string& answerText);
 
 }  // namespace velorin::entry

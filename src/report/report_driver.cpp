@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 
 #include "analysis/elements_crosses.hpp"
 #include "ephemeris/body_slots.hpp"
@@ -77,6 +78,8 @@ void printInput(const entry::BirthRecord& record, const ChartState& chart, Chann
   emitLabelLine(channel, "Latitude north", record.latitudeNorthText);
   emitLabelLine(channel, "House system",
                 houseSystemName(record.houseSystem, chart.cusps.porphyryFallback));
+  // What the zone and place names resolved to, as the form showed it.
+  for (const std::string& note : record.nameNotes) channel.emitLine(note);
 }
 
 void printOverview(const ChartState& chart, Channel& channel) {
@@ -152,7 +155,10 @@ void runReport(const entry::BirthRecord& record, const ReferenceTables& tables,
   printOverview(chart, channel);
   sectionEnd(channel);
   printPlanets(tables, chart, channel);
-  for (int i = 0; i < kPageOneFill; ++i) channel.printerBlankLine();
+  // The Input section's name lines take the place of fill lines: page 1
+  // stays one printer page.
+  const int fill = kPageOneFill - static_cast<int>(record.nameNotes.size());
+  for (int i = 0; i < fill; ++i) channel.printerBlankLine();
   channel.endSection();
   analysis::printElementsAndCrosses(chart.elementCrossTally, channel);
 }

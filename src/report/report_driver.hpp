@@ -12,7 +12,9 @@ namespace velorin::report {
 // The report stage: clears the screen, then prints the report header, the
 // Input, Overview and Planets sections and the elements and crosses, with the
 // section ends, the printer spacing and the page fill that ends printer page 1.
-// Reads the typed texts of `record` and the chart that computeChart filled.
+// Reads the typed texts of `record`, the lines of what its names resolved to
+// (closing the Input section, each in place of a fill line of page 1) and
+// the chart that computeChart filled.
 void runReport(const entry::BirthRecord& record, const chart::ReferenceTables& tables,
                const chart::ChartState& chart, channel::Channel& channel);
 

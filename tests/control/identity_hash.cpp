@@ -18,6 +18,7 @@
 #include "entry/answers.hpp"
 #include "entry/birth_record.hpp"
 #include "entry/entry_form.hpp"
+#include "places/resolver.hpp"
 #include "printer/printer.hpp"
 
 namespace velorin::control {
@@ -206,8 +207,8 @@ chart::ChartState cycleChart(const entry::TypedAnswers& answers, IdentityHash& h
   entry::BirthRecord record;
   std::string answerText;
   chart::ChartState chart{};
-  if (entry::enterBirthData(console, kSettings.dedication, record, answerText) !=
-      entry::EntryOutcome::confirmed) {
+  if (entry::enterBirthData(console, kSettings.dedication, places::NoResolver{}, record,
+                            answerText) != entry::EntryOutcome::confirmed) {
     hash.addText("not confirmed");
     return chart;
   }
@@ -240,7 +241,7 @@ bool runCycle(const entry::TypedAnswers& answers, IdentityHash& hash) {
   });
   int status = -1;
   try {
-    status = runProgram(console, printer, kSettings);
+    status = runProgram(console, printer, kSettings, places::NoResolver{});
   } catch (const console::SessionEnd&) {
     status = -1;  // the keys ran out: an answer was refused
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/virtual_console.hpp"
+#include "places/resolver.hpp"
 #include "printer/printer.hpp"
 
 namespace velorin::control {
@@ -42,7 +43,7 @@ class Session {
 
   void answer(const Answers& answers) { forms_.push_back(answers); }
 
-  int run() { return runProgram(console_, printer_, kSettings); }
+  int run() { return runProgram(console_, printer_, kSettings, places::NoResolver{}); }
   void typeAheadAfterForm(std::string key) { typeAhead_ = std::move(key); }
 
   console::VirtualConsole& console() { return console_; }
@@ -206,7 +207,7 @@ TEST(HoroscopeCycle, RunningOutOfKeysEndsTheSession) {
   console::VirtualConsole console;
   printer::StringPrinter printer;
   console.typeLine("Ada");
-  EXPECT_THROW(runProgram(console, printer, kSettings), console::SessionEnd);
+  EXPECT_THROW(runProgram(console, printer, kSettings, places::NoResolver{}), console::SessionEnd);
 }
 
 }  // namespace

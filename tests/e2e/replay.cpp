@@ -27,6 +27,7 @@
 #include "console/key.hpp"
 #include "console/virtual_console.hpp"
 #include "control/program.hpp"
+#include "places/resolver.hpp"
 #include "printer/printer.hpp"
 
 namespace {
@@ -100,7 +101,8 @@ int main(int argc, char** argv) {
   int status = 0;
   try {
     status = control::runProgram(console, printer,
-                                 control::Settings{settings::kDedication, settings::kNotice});
+                                 control::Settings{settings::kDedication, settings::kNotice},
+                                 velorin::places::NoResolver{});
   } catch (const console::SessionEnd& end) {
     status = end.exitStatus();
   }

@@ -9,6 +9,7 @@
 #include "console/virtual_console.hpp"
 #include "entry/fields.hpp"
 #include "maths/angle_math.hpp"
+#include "places/resolver.hpp"
 #include "support/utf8_columns.hpp"
 
 namespace velorin::entry {
@@ -149,7 +150,7 @@ class EntryFormTest : public ::testing::Test {
 
   EntryOutcome run(const std::vector<std::string>& answers) {
     for (const std::string& answer : answers) console_.typeLine(answer);
-    return enterBirthData(console_, kDedication, record_, answerText_);
+    return enterBirthData(console_, kDedication, places::NoResolver{}, record_, answerText_);
   }
 
   // The screen the user saw when asked the question number `index` (from 0).
@@ -260,7 +261,8 @@ TEST(EntryForm, AnEchoBlanksTheRestOfALongerAnswer) {
     for (const char* answer : {"", "1.1.1950", "", "", saving}) console.typeLine(answer);
     BirthRecord record;
     std::string answerText;
-    EXPECT_THROW(enterBirthData(console, kDedication, record, answerText), console::SessionEnd);
+    EXPECT_THROW(enterBirthData(console, kDedication, places::NoResolver{}, record, answerText),
+                 console::SessionEnd);
     EXPECT_EQ(console.rowText(8), padded("Daylight saving        : -"));
     EXPECT_EQ(record.daylightSavingText, "-");
   }
@@ -282,7 +284,8 @@ TEST(EntryForm, AnyOtherDataCorrectAnswerRestarts) {
     }
     BirthRecord record;
     std::string answerText;
-    EXPECT_EQ(enterBirthData(console, kDedication, record, answerText), EntryOutcome::restart);
+    EXPECT_EQ(enterBirthData(console, kDedication, places::NoResolver{}, record, answerText),
+              EntryOutcome::restart);
     EXPECT_EQ(answerText, answer);
     EXPECT_TRUE(console.cursorVisible());
     EXPECT_EQ(console.pendingKeys(), 0U);

@@ -14,6 +14,7 @@
 #include "entry/birth_record.hpp"
 #include "entry/entry_form.hpp"
 #include "maths/angle_math.hpp"
+#include "places/resolver.hpp"
 
 namespace {
 
@@ -70,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   velorin::entry::BirthRecord record;
   std::string answer;
   try {
-    if (velorin::entry::enterBirthData(console, "my friends", record, answer) ==
-        velorin::entry::EntryOutcome::confirmed) {
+    if (velorin::entry::enterBirthData(console, "my friends", velorin::places::NoResolver{}, record,
+                                       answer) == velorin::entry::EntryOutcome::confirmed) {
       checkRecord(record);
     }
   } catch (const velorin::console::SessionEnd&) {
