@@ -38,11 +38,11 @@ TEST(RecordOf, RecordsTheTextsAndValuesOfTheAnswers) {
        kTyped,
        {"Ann", "16.01.2032", "22.44", "-5.00", "1.00", "Lakes", "-83.55", "43.43", 16.0, 1.0,
         2032.0, 22.0 + 44.0 / 60.0, -5.0, 1.0, -(83.0 + 55.0 / 60.0),
-        latitudeRadians(43.0 + 43.0 / 60.0), houses::HouseSystem::koch, kPrintMode}},
+        latitudeRadians(43.0 + 43.0 / 60.0), houses::HouseSystem::koch, kPrintMode, {}}},
       {"empty answers take the defaults, without a place",
        {"", "1.1.1900", "", "", "", "", "", "", "", ""},
        {"-", "1.1.1900", "12.00", "3", "-", "-", "5.00", "52.00", 1.0, 1.0, 1900.0, 12.0, 3.0, 0.0,
-        5.0, latitudeRadians(52.0), houses::HouseSystem::placidus, kScreenMode}},
+        5.0, latitudeRadians(52.0), houses::HouseSystem::placidus, kScreenMode, {}}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
