@@ -581,15 +581,40 @@ void CommandPrinter::readErrors() {
       closeFd(errors_);
       return;
     }
-    for (const char c : std::string_view(bytes, static_cast<std::size_t>(got))) {
-      if (c == '\n') {
-        if (!trimmedLine(errorLine_).empty()) lastError_ = std::move(errorLine_);
-        errorLine_.clear();
-      } else if (errorLine_.size() < kErrorLineBytes) {
-        errorLine_ += c;
-      }
-    }
+    keepErrors(std::string_view(bytes, static_cast<std::size_t>(got)));
   }
+}
+
+void CommandPrinter::keepErrors(std::string_view chunk) {
+  const auto keep = [](std::string& line, std::string_view more) {
+    line.append(more.substr(0, kErrorLineBytes - std::min(line.size(), kErrorLineBytes)));
+  };
+  const std::size_t lastEnd = chunk.rfind('\n');
+  if (lastEnd == std::string_view::npos) {
+    keep(errorLine_, chunk);
+    return;
+  }
+  // The last line ended here that says something, looked for from the end:
+  // a flood of lines costs no more than a search through its bytes.
+  for (std::size_t end = lastEnd;;) {
+    const std::size_t before = end == 0 ? std::string_view::npos : chunk.rfind('\n', end - 1);
+    if (before == std::string_view::npos) {
+      // The first line ended here began before this chunk.
+      std::string line = std::move(errorLine_);
+      keep(line, chunk.substr(0, end));
+      if (!trimmedLine(line).empty()) lastError_ = std::move(line);
+      break;
+    }
+    const std::string_view line =
+        chunk.substr(before + 1, end - before - 1).substr(0, kErrorLineBytes);
+    if (!trimmedLine(line).empty()) {
+      lastError_ = std::string(line);
+      break;
+    }
+    end = before;
+  }
+  errorLine_.clear();
+  keep(errorLine_, chunk.substr(lastEnd + 1));
 }
 
 bool CommandPrinter::ended() const {

@@ -94,6 +94,9 @@ class CommandPrinter final : public Printer {
   // (when watchInput), its error output or its end; keeps what it wrote.
   void waitOnce(bool watchInput, int timeoutMs);
   void readErrors();
+  // Keeps of a piece of the error output the line being written and the
+  // last non-empty line ended.
+  void keepErrors(std::string_view chunk);
   [[nodiscard]] bool ended() const;
   // Closes the input, waits for the command's end, reaps it and throws the
   // fault its end amounts to, if any.
