@@ -4,11 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "build_settings.hpp"
@@ -64,8 +62,7 @@ int main(int argc, char** argv) {
     terminal::TerminalConsole terminal(session);
     const std::unique_ptr<printer::Printer> printer = printer::makePrinter(
         printer::chosenPrinterSetting(std::getenv("VELORIN_PRINTER"), settings::kPrinterDevice),
-        terminal, terminal,
-        [&session](std::function<void()> undo) { session.addUndo(std::move(undo)); });
+        terminal, terminal);
     const places::NoResolver resolver;
     status = control::runProgram(
         terminal, *printer, control::Settings{settings::kDedication, settings::kNotice}, resolver);

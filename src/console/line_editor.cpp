@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "console/safe_text.hpp"
+
 namespace velorin::console {
 
 namespace {
@@ -32,7 +34,7 @@ namespace {
 }  // namespace
 
 bool isTypeable(char32_t c) noexcept {
-  if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c > 0x10FFFF) return false;
+  if (isControlCharacter(c) || c > 0x10FFFF) return false;
   return hasAgreedLook(c) && columnsOf(c) == 1;
 }
 

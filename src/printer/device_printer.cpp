@@ -1,10 +1,13 @@
 #include "printer/device_printer.hpp"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,11 +38,16 @@ constexpr int kRetryMs = 20;
 // Where the system gives no descriptor for a command's end, how often the end
 // is looked for.
 constexpr int kEndCheckMs = 100;
-// The most of a command's error line that goes into a fault, in bytes.
-constexpr std::size_t kErrorLineBytes = 160;
+// The most of a command's error line that is kept, in bytes: what a fault
+// message shows of it, and one more to know it was longer.
+constexpr std::size_t kErrorLineBytes = kEchoBytes + 1;
 // Reads of a command's error output in one go, so a flood cannot hold the
-// program from its other work.
+// program from its other work; after a full round the error output rests
+// for kErrorRestMs, so a flood cannot keep the processor busy either.
 constexpr int kErrorReadsAtOnce = 16;
+constexpr int kErrorRestMs = 20;
+// How often a FIFO is looked at while its reader takes the last lines.
+constexpr int kDrainCheckMs = 20;
 
 // The setting as it can stand in a one-line message: control characters as "?".
 [[nodiscard]] std::string shown(std::string_view setting) {
@@ -114,6 +122,42 @@ class StallNotice {
   bool shown_ = false;
 };
 
+// SIGPIPE and SIGXFSZ held back while the printer writes: a reader that has
+// gone or a file over its size limit shows as the write's error (EPIPE,
+// EFBIG), and the signal the write brought on is taken back. The same signals
+// sent from outside stay pending and end the program once let through.
+class WriteSignalsHeld {
+ public:
+  WriteSignalsHeld() noexcept {
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGPIPE);
+    sigaddset(&held, SIGXFSZ);
+    ::pthread_sigmask(SIG_BLOCK, &held, &before_);
+  }
+  ~WriteSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  WriteSignalsHeld(const WriteSignalsHeld&) = delete;
+  WriteSignalsHeld& operator=(const WriteSignalsHeld&) = delete;
+
+  // After a write that failed with `error`: takes back the signal it brought
+  // on, if any. One that came from outside instead is sent again.
+  void failedWith(int error) noexcept {
+    const int signal = error == EPIPE ? SIGPIPE : error == EFBIG ? SIGXFSZ : 0;
+    if (signal == 0 || sigismember(&before_, signal) == 1) return;
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, signal);
+    siginfo_t info{};
+    const timespec now{0, 0};
+    if (::sigtimedwait(&one, &info, &now) != signal) return;
+    // The kernel's own signal names this process as its sender.
+    if (info.si_code != SI_USER || info.si_pid != ::getpid()) ::kill(::getpid(), signal);
+  }
+
+ private:
+  sigset_t before_{};
+};
+
 // Hands all of bytes to fd, which never blocks. While fd takes nothing,
 // waitOnce(timeoutMs) waits in the event wait (up to timeoutMs, -1: no limit)
 // and says whether to go on. Returns 0 when everything is written, the error
@@ -123,35 +167,88 @@ template <class WaitOnce>
   StallNotice stall(screen);
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+    ssize_t written = 0;
+    int error = 0;
+    {
+      WriteSignalsHeld held;
+      written = ::write(fd, bytes.data() + done, bytes.size() - done);
+      error = errno;
+      if (written < 0) held.failedWith(error);
+    }
     if (written > 0) {
       done += static_cast<std::size_t>(written);
       stall.progress();
       continue;
     }
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+    if (written < 0 && error == EINTR) continue;
+    if (written < 0 && error != EAGAIN && error != EWOULDBLOCK) return error;
     if (!waitOnce(stall.timeoutMs())) return -1;
     stall.waited();
   }
   return 0;
 }
 
+namespace fs = std::filesystem;
+
+constexpr std::string_view kLinkRefused = "a symbolic link (links are followed only under /dev/)";
+
+[[nodiscard]] bool inDev(const fs::path& p) {
+  auto part = p.begin();
+  if (part == p.end() || *part != "/") return false;
+  if (++part == p.end() || *part != "dev") return false;
+  return ++part != p.end() && !part->empty();
+}
+
+// A path written as one under /dev/, where printers live and their names are
+// links made by the system (/dev/usb/lp0 from udev's rules).
+[[nodiscard]] bool writtenUnderDev(const std::string& path) {
+  std::error_code error;
+  const fs::path written = fs::absolute(path, error).lexically_normal();
+  return !error && inDev(written);
+}
+
 // A path that names something under /dev/, as written or through links: only
 // devices live there, and writing must never make one.
 [[nodiscard]] bool underDev(const std::string& path) {
-  namespace fs = std::filesystem;
-  const auto inDev = [](const fs::path& p) {
-    auto part = p.begin();
-    if (part == p.end() || *part != "/") return false;
-    if (++part == p.end() || *part != "dev") return false;
-    return ++part != p.end() && !part->empty();
-  };
+  if (writtenUnderDev(path)) return true;
   std::error_code error;
-  const fs::path written = fs::absolute(path, error).lexically_normal();
-  if (!error && inDev(written)) return true;
   const fs::path resolved = fs::weakly_canonical(path, error);
   return !error && inDev(resolved);
+}
+
+// The folder of a path is shared: writable by everyone and sticky, as /tmp is,
+// so anyone may have put a file, FIFO or link under any name there.
+[[nodiscard]] bool inSharedFolder(const std::string& path) {
+  std::error_code error;
+  fs::path folder = fs::absolute(path, error).parent_path();
+  if (error) return false;
+  struct stat info {};
+  return ::stat(folder.c_str(), &info) == 0 && (info.st_mode & S_ISVTX) != 0 &&
+         (info.st_mode & S_IWOTH) != 0;
+}
+
+// What is wrong with writing the report to the thing `info` describes at
+// `path`, or "" when nothing is.
+[[nodiscard]] std::string foreignProblem(const std::string& path, const struct stat& info) {
+  if (info.st_uid == ::geteuid() || !inSharedFolder(path)) return {};
+  if (S_ISREG(info.st_mode)) return "another user's file in a shared folder";
+  if (S_ISFIFO(info.st_mode)) return "another user's FIFO in a shared folder";
+  return {};
+}
+
+// The device is the terminal this program runs in: /dev/tty, or the device
+// of its standard input, output or error. The report would garble the screen.
+[[nodiscard]] bool isOwnTerminal(const struct stat& info) {
+  if (!S_ISCHR(info.st_mode)) return false;
+  if (info.st_rdev == makedev(5, 0)) return true;  // /dev/tty: the controlling terminal
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat own {};
+    if (::isatty(fd) != 0 && ::fstat(fd, &own) == 0 && S_ISCHR(own.st_mode) &&
+        own.st_rdev == info.st_rdev) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // /dev/shm/ holds plain files by design.
@@ -180,18 +277,13 @@ class FaultyPrinter final : public Printer {
   std::string problem_;
 };
 
-// The text of a command's error line as it can stand in a one-line message.
+// The text of a command's error line as it can stand in a one-line message:
+// without the blanks around it and the carriage return of a CRLF line end.
 [[nodiscard]] std::string trimmedLine(std::string_view line) {
-  std::string out = withControlsReplaced(line, ' ');
-  const std::size_t first = out.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  out = out.substr(first, out.find_last_not_of(' ') - first + 1);
-  if (out.size() > kErrorLineBytes) {
-    std::size_t cut = kErrorLineBytes;
-    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
-    out = out.substr(0, cut) + "...";
-  }
-  return out;
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  const std::size_t first = line.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return withControlsReplaced(line.substr(first, line.find_last_not_of(' ') - first + 1), '?');
 }
 
 // How a command's end shows in its fault; "" when it printed the report.
@@ -266,20 +358,33 @@ FilePrinter::~FilePrinter() { closeFd(fd_); }
 void FilePrinter::open() {
   // Opened without waiting (a device that is not ready, a FIFO without a
   // reader) and written to without blocking: the event wait does the waiting.
-  constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  // A link is followed only under /dev/: anywhere else it may have been
+  // planted by another user, to have the report written where they choose.
   const bool device = underDev(path_);
-  int fd = ::open(path_.c_str(), kFlags);
-  if (fd < 0 && errno == ENOENT && !device) {
-    // Made only as a file of its own: never through a link that points at
-    // a missing file (it might point into /dev/).
-    fd = ::open(path_.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
-    if (fd < 0 && errno == EEXIST) {
-      fd = ::open(path_.c_str(), kFlags);
-      if (fd < 0 && errno == ENOENT) systemFault(path_, ENOENT, "a link to a missing file");
+  const bool followLinks = writtenUnderDev(path_);
+  const int flags =
+      O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW);
+  struct stat before {};
+  if ((followLinks ? ::stat : ::lstat)(path_.c_str(), &before) == 0) {
+    if (S_ISLNK(before.st_mode)) fault(path_, kLinkRefused);
+    if (isOwnTerminal(before)) fault(path_, "the terminal this program runs in");
+    if (std::string problem = foreignProblem(path_, before); !problem.empty()) {
+      fault(path_, problem);
     }
+  }
+  int fd = ::open(path_.c_str(), flags);
+  if (fd < 0 && errno == ENOENT && !device) {
+    // Made only as a file of its own, never opening one someone else has
+    // put there meanwhile.
+    fd = ::open(path_.c_str(), flags | O_CREAT | O_EXCL, 0666);
   }
   if (fd < 0) {
     const int error = errno;
+    struct stat link {};
+    if ((error == ELOOP || error == EEXIST) && ::lstat(path_.c_str(), &link) == 0 &&
+        S_ISLNK(link.st_mode)) {
+      fault(path_, kLinkRefused);
+    }
     if (device && error == ENOENT) systemFault(path_, ENODEV, "no printer is attached there");
     if ((error == ENXIO || error == ENODEV) && isFifo(path_)) {
       systemFault(path_, error, "nothing reads from this FIFO");
@@ -290,13 +395,25 @@ void FilePrinter::open() {
     systemFault(path_, error);
   }
   struct stat info {};
-  if (device && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && !underSharedMemory(path_)) {
+  if (::fstat(fd, &info) < 0) {
+    const int error = errno;
+    ::close(fd);
+    systemFault(path_, error);
+  }
+  // What was opened, not what the name showed a moment before.
+  std::string problem = foreignProblem(path_, info);
+  if (problem.empty() && isOwnTerminal(info)) problem = "the terminal this program runs in";
+  if (problem.empty() && device && S_ISREG(info.st_mode) && !underSharedMemory(path_)) {
     // Left by a writer that created the device's name as a file: it would
     // take the report, and no printer would print it.
+    problem = "a plain file, not a device (no printer is attached there)";
+  }
+  if (!problem.empty()) {
     ::close(fd);
-    fault(path_, "a plain file, not a device (no printer is attached there)");
+    fault(path_, problem);
   }
   fd_ = fd;
+  fifo_ = S_ISFIFO(info.st_mode);
 }
 
 void FilePrinter::printLine(std::string_view text) {
@@ -316,8 +433,31 @@ void FilePrinter::printLine(std::string_view text) {
 
 void FilePrinter::endReport() {
   if (fd_ < 0) return;
+  if (fifo_) drain();
   const int fd = std::exchange(fd_, -1);
   if (::close(fd) < 0 && errno != EINTR) systemFault(path_, errno);
+}
+
+void FilePrinter::drain() {
+  // The lines wait in the FIFO until its reader takes them; a reader that
+  // goes away first leaves them unprinted, however well every write went.
+  StallNotice stall(screen_);
+  int left = -1;
+  for (;;) {
+    int unread = 0;
+    if (::ioctl(fd_, FIONREAD, &unread) < 0 || unread == 0) return;
+    if (unread != left) stall.progress();
+    left = unread;
+    // No event says a FIFO is empty; only the reader's end shows (POLLERR).
+    pollfd fd{fd_, 0, 0};
+    wait_.waitForPrinter({&fd, 1}, sooner(kDrainCheckMs, stall.timeoutMs()));
+    if ((fd.revents & (POLLERR | POLLHUP)) != 0 && ::ioctl(fd_, FIONREAD, &unread) == 0 &&
+        unread > 0) {
+      closeFd(fd_);
+      systemFault(path_, EPIPE, "its reader has gone");
+    }
+    stall.waited();
+  }
 }
 
 CommandPrinter::CommandPrinter(std::string setting, Console& screen, PrinterWait& wait)
@@ -409,15 +549,31 @@ void CommandPrinter::endReport() {
 }
 
 void CommandPrinter::waitOnce(bool watchInput, int timeoutMs) {
-  pollfd fds[] = {
-      {watchInput ? input_ : -1, POLLOUT, 0}, {errors_, POLLIN, 0}, {endFd_, POLLIN, 0}};
-  wait_.waitForPrinter(fds, endFd_ < 0 ? sooner(timeoutMs, kEndCheckMs) : timeoutMs);
-  if (fds[1].revents != 0) readErrors();
+  // After a full round of reads the error output rests a while: a command
+  // that floods it then waits on its own full pipe, not on this program.
+  const bool resting = errorsFlooding_ && Clock::now() < errorsRestUntil_;
+  pollfd fds[] = {{watchInput ? input_ : -1, POLLOUT, 0},
+                  {resting ? -1 : errors_, POLLIN, 0},
+                  {endFd_, POLLIN, 0}};
+  int limit = endFd_ < 0 ? sooner(timeoutMs, kEndCheckMs) : timeoutMs;
+  if (resting) {
+    const auto rest =
+        std::chrono::duration_cast<std::chrono::milliseconds>(errorsRestUntil_ - Clock::now());
+    limit = sooner(limit, static_cast<int>(std::max<long long>(1, rest.count())));
+  }
+  wait_.waitForPrinter(fds, limit);
+  if (fds[1].revents != 0 || (resting && Clock::now() >= errorsRestUntil_)) readErrors();
 }
 
 void CommandPrinter::readErrors() {
   char bytes[4096];
-  for (int reads = 0; errors_ >= 0 && reads < kErrorReadsAtOnce; ++reads) {
+  errorsFlooding_ = false;
+  for (int reads = 0; errors_ >= 0; ++reads) {
+    if (reads == kErrorReadsAtOnce) {
+      errorsFlooding_ = true;
+      errorsRestUntil_ = Clock::now() + std::chrono::milliseconds(kErrorRestMs);
+      return;
+    }
     const ssize_t got = ::read(errors_, bytes, sizeof bytes);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
@@ -425,15 +581,40 @@ void CommandPrinter::readErrors() {
       closeFd(errors_);
       return;
     }
-    for (const char c : std::string_view(bytes, static_cast<std::size_t>(got))) {
-      if (c == '\n') {
-        if (!trimmedLine(errorLine_).empty()) lastError_ = std::move(errorLine_);
-        errorLine_.clear();
-      } else if (errorLine_.size() <= kErrorLineBytes) {
-        errorLine_ += c;
-      }
-    }
+    keepErrors(std::string_view(bytes, static_cast<std::size_t>(got)));
   }
+}
+
+void CommandPrinter::keepErrors(std::string_view chunk) {
+  const auto keep = [](std::string& line, std::string_view more) {
+    line.append(more.substr(0, kErrorLineBytes - std::min(line.size(), kErrorLineBytes)));
+  };
+  const std::size_t lastEnd = chunk.rfind('\n');
+  if (lastEnd == std::string_view::npos) {
+    keep(errorLine_, chunk);
+    return;
+  }
+  // The last line ended here that says something, looked for from the end:
+  // a flood of lines costs no more than a search through its bytes.
+  for (std::size_t end = lastEnd;;) {
+    const std::size_t before = end == 0 ? std::string_view::npos : chunk.rfind('\n', end - 1);
+    if (before == std::string_view::npos) {
+      // The first line ended here began before this chunk.
+      std::string line = std::move(errorLine_);
+      keep(line, chunk.substr(0, end));
+      if (!trimmedLine(line).empty()) lastError_ = std::move(line);
+      break;
+    }
+    const std::string_view line =
+        chunk.substr(before + 1, end - before - 1).substr(0, kErrorLineBytes);
+    if (!trimmedLine(line).empty()) {
+      lastError_ = std::string(line);
+      break;
+    }
+    end = before;
+  }
+  errorLine_.clear();
+  keep(errorLine_, chunk.substr(lastEnd + 1));
 }
 
 bool CommandPrinter::ended() const {
@@ -445,6 +626,11 @@ bool CommandPrinter::ended() const {
 }
 
 void CommandPrinter::finish() {
+  // A reader of its own on the command's input keeps what the command leaves
+  // unread there once it has ended: the report fits in the pipe, so every
+  // write went well even when the command never read a line.
+  const int unreadProbe = ::open(("/proc/self/fd/" + std::to_string(input_)).c_str(),
+                                 O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   closeFd(input_);
   {
     StallNotice stall(screen_);
@@ -453,6 +639,16 @@ void CommandPrinter::finish() {
       stall.waited();
     }
   }
+  if (unreadProbe >= 0) {
+    int unread = 0;
+    if (::ioctl(unreadProbe, FIONREAD, &unread) == 0 && unread > 0) inputUnread_ = true;
+    ::close(unreadProbe);
+  }
+  // Whatever the command left of its group (a job it put in the background)
+  // goes with it; the leader, not yet reaped, keeps the group's number.
+  ::killpg(pid_, SIGTERM);
+  ::killpg(pid_, SIGCONT);
+  errorsFlooding_ = false;
   readErrors();  // what it wrote last
   int status = 0;
   pid_t reaped = -1;
@@ -492,25 +688,20 @@ std::string_view chosenPrinterSetting(const char* environment, std::string_view 
 }
 
 std::string settingProblem(std::string_view setting) {
-  if (setting.empty()) return "names no printer";
-  if (setting == "|") return "names no command";
-  for (const char c : setting) {
-    if (isControlByte(static_cast<unsigned char>(c))) return "contains a control character";
+  const bool command = setting.starts_with('|');
+  const std::string_view named = command ? setting.substr(1) : setting;
+  if (named.find_first_not_of(' ') == std::string_view::npos) {
+    return command ? "names no command" : "names no printer";
+  }
+  for (std::size_t at = 0; at < setting.size();) {
+    const Utf8Character c = decodeCharacter(setting, at);
+    if (c.valid && isControlCharacter(c.character)) return "contains a control character";
+    at += std::max<std::size_t>(c.length, 1);
   }
   return {};
 }
 
-std::unique_ptr<Printer> makePrinter(std::string_view setting, Console& screen, PrinterWait& wait,
-                                     const UndoSink& keepUndo) {
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  for (const int signal : {SIGPIPE, SIGXFSZ}) {
-    struct sigaction previous {};
-    if (::sigaction(signal, &ignore, &previous) == 0 && keepUndo) {
-      keepUndo([signal, previous] { ::sigaction(signal, &previous, nullptr); });
-    }
-  }
+std::unique_ptr<Printer> makePrinter(std::string_view setting, Console& screen, PrinterWait& wait) {
   if (std::string problem = settingProblem(setting); !problem.empty()) {
     return std::make_unique<FaultyPrinter>(std::string(setting), std::move(problem));
   }

@@ -3,7 +3,7 @@
 #include <poll.h>
 #include <sys/types.h>
 
-#include <functional>
+#include <chrono>
 #include <memory>
 #include <span>
 #include <string>
@@ -40,9 +40,12 @@ class PrinterWait {
 
 // A printer device or a plain file, opened on the first line of a report and
 // closed at its end. A path under /dev/ must exist (a device is never
-// created); any other path is created if missing and appended to. Every line
-// is handed to the system before printLine returns; a device or FIFO that
-// takes nothing is waited for in the program's event wait.
+// created); any other path is created if missing and appended to. Links are
+// followed only in paths written under /dev/. Refused: the program's own
+// terminal, and another user's file or FIFO in a shared (sticky,
+// world-writable) folder. Every line is handed to the system before printLine
+// returns; a device or FIFO that takes nothing is waited for in the program's
+// event wait, and a FIFO's reader must take every line before the report ends.
 class FilePrinter final : public Printer {
  public:
   FilePrinter(std::string path, Console& screen, PrinterWait& wait);
@@ -55,20 +58,25 @@ class FilePrinter final : public Printer {
 
  private:
   void open();
+  // Waits until a FIFO's reader has taken every line; a reader that goes
+  // away first is a fault.
+  void drain();
 
   std::string path_;
   Console& screen_;
   PrinterWait& wait_;
   int fd_ = -1;
+  bool fifo_ = false;  // fd_ is a FIFO (or a pipe)
 };
 
 // A command that prints: started with /bin/sh -c in a process group of its
 // own on the first line of a report, given the lines on its standard input
 // and waited for at the end of the report. Its standard output goes nowhere;
-// its standard error is kept, and its last non-empty line goes into the fault
-// when the command fails. A command that fails, is killed or stops reading
-// before the report is complete is a printer fault; one still running when
-// the program ends gets SIGTERM, SIGKILL after a short grace, and is reaped.
+// its standard error is read at a bounded rate, and its last non-empty line
+// goes into the fault when the command fails. A command that fails, is killed
+// or ends with lines of the report unread is a printer fault. What is left of
+// its group when it ends gets SIGTERM; a command still running when the
+// program ends gets SIGTERM, SIGKILL after a short grace, and is reaped.
 class CommandPrinter final : public Printer {
  public:
   // setting is the printer setting as written, "|" and the command.
@@ -86,6 +94,9 @@ class CommandPrinter final : public Printer {
   // (when watchInput), its error output or its end; keeps what it wrote.
   void waitOnce(bool watchInput, int timeoutMs);
   void readErrors();
+  // Keeps of a piece of the error output the line being written and the
+  // last non-empty line ended.
+  void keepErrors(std::string_view chunk);
   [[nodiscard]] bool ended() const;
   // Closes the input, waits for the command's end, reaps it and throws the
   // fault its end amounts to, if any.
@@ -101,6 +112,9 @@ class CommandPrinter final : public Printer {
   int endFd_ = -1;   // readable once it has ended; -1 where the system has none
   pid_t pid_ = -1;   // the command, leader of its process group
   bool inputUnread_ = false;
+  // A full round of reads found more error output: it rests until then.
+  bool errorsFlooding_ = false;
+  std::chrono::steady_clock::time_point errorsRestUntil_{};
   std::string errorLine_;  // the line its standard error is writing now
   std::string lastError_;  // the last non-empty line it wrote there
 };
@@ -111,20 +125,16 @@ class CommandPrinter final : public Printer {
                                                     std::string_view built) noexcept;
 
 // What is wrong with a printer setting, or "" when it can be used: it must
-// name a path or a command and hold no control characters.
+// name a path or a command (blanks alone name neither) and hold no control
+// characters.
 [[nodiscard]] std::string settingProblem(std::string_view setting);
-
-// Takes the undo of a change to the process, as TerminalSession::addUndo does.
-using UndoSink = std::function<void(std::function<void()>)>;
 
 // The printer of a setting: "|command" runs a command, anything else is a
 // device or file path; a setting with a problem gives a printer that faults
-// at the first printed line. SIGPIPE and SIGXFSZ are ignored from here on, so
-// a command that closes its input early or a file over its size limit shows
-// up as a failed write, not a silent death; keepUndo, when given, gets the
-// undos that put the previous actions back.
+// at the first printed line. The printers change no signal action: SIGPIPE
+// and SIGXFSZ are held back while they write, so a reader that has gone or a
+// file over its size limit shows up as a failed write.
 [[nodiscard]] std::unique_ptr<Printer> makePrinter(std::string_view setting, Console& screen,
-                                                   PrinterWait& wait,
-                                                   const UndoSink& keepUndo = nullptr);
+                                                   PrinterWait& wait);
 
 }  // namespace velorin::printer

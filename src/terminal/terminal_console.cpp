@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "console/line_editor.hpp"
+#include "console/safe_text.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
 // When newterm refuses a terminal type, the library keeps the screen it had
@@ -70,9 +71,7 @@ constexpr int kMostFruitlessReads = 100;
 }
 
 // A cell as the terminal can show it: no control characters.
-[[nodiscard]] char32_t showable(char32_t c) {
-  return (c < 0x20 || (c >= 0x7F && c < 0xA0)) ? U' ' : c;
-}
+[[nodiscard]] char32_t showable(char32_t c) { return isControlCharacter(c) ? U' ' : c; }
 
 // The reason no file can be opened now (too many open files), or 0. A
 // terminal description that cannot be read for that says nothing about the
@@ -139,8 +138,8 @@ TerminalConsole::TerminalConsole(TerminalSession& session) : session_(session) {
   // The size is the terminal's own, not what LINES and COLUMNS may claim.
   use_tioctl(TRUE);
   // Unknown, or without the cursor addressing a full screen needs.
-  const std::string unsuitable =
-      std::string("velorin: unknown or unsuitable terminal type \"") + term + "\" (TERM)";
+  const std::string unsuitable = std::string("velorin: unknown or unsuitable terminal type \"") +
+                                 withControlsReplaced(term, '?') + "\" (TERM)";
   SCREEN* screen = newterm(term, stdout, stdin);
   if (screen == nullptr) {
     if (const int shortage = descriptorShortage(); shortage != 0) {

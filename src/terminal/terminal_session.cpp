@@ -4,7 +4,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +37,8 @@ volatile std::sig_atomic_t gContinued = 0;
 volatile std::sig_atomic_t gContinuedSinceSuspend = 0;
 volatile std::sig_atomic_t gCrashing = 0;
 int gWakeFd = -1;
+// The printer command's process group, for the crash handler to end.
+volatile std::sig_atomic_t gCompanionGroup = 0;
 bool gSessionActive = false;
 
 termios gStartModes{};
@@ -45,11 +49,14 @@ volatile std::sig_atomic_t gCrashRestoreLength = 0;  // bytes of gCrashRestore
 // Signals that end the program by unwinding (every signal whose default
 // action ends the process, apart from the crashes below; the real-time
 // signals are added at run time), the events the input wait handles, and the
-// crashes after which only the terminal modes are restored.
-constexpr int kEndSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-                               SIGPROF, SIGXCPU, SIGSYS, SIGTRAP, SIGPWR,  SIGIO,   SIGSTKFLT};
+// crashes after which only the terminal modes are restored. SIGPIPE and
+// SIGXFSZ end it only when sent from outside: the printer holds them back
+// while it writes and takes back those its writes bring on.
+constexpr int kEndSignals[] = {SIGINT,  SIGTERM,   SIGHUP,    SIGQUIT, SIGUSR1, SIGUSR2,
+                               SIGALRM, SIGVTALRM, SIGPROF,   SIGXCPU, SIGSYS,  SIGTRAP,
+                               SIGPWR,  SIGIO,     SIGSTKFLT, SIGPIPE, SIGXFSZ};
 constexpr int kEventSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 struct sigaction gCrashPrevious[std::size(kCrashSignals)] = {};
 
@@ -103,9 +110,26 @@ extern "C" void onSignal(int signal) {
   errno = savedErrno;
 }
 
+// The printer command's group gets SIGTERM and, a short while later, SIGKILL:
+// it must not outlive the program, which cannot unwind after a crash.
+void endCompanionGroup() noexcept {
+  const pid_t group = gCompanionGroup;
+  if (group <= 0) return;
+  ::killpg(group, SIGTERM);
+  ::killpg(group, SIGCONT);  // a stopped command acts on SIGTERM only once it runs
+  for (int tries = 0; tries < 25; ++tries) {
+    // The leader is this process's child: reaped here, it is gone for good.
+    if (::waitpid(group, nullptr, WNOHANG) == group || ::killpg(group, 0) < 0) break;
+    const timespec pause{0, 10'000'000};
+    ::nanosleep(&pause, nullptr);
+  }
+  ::killpg(group, SIGKILL);
+}
+
 extern "C" void onCrash(int signal) {
   if (gCrashing == 0) {
     gCrashing = 1;
+    endCompanionGroup();
     const std::sig_atomic_t length = gCrashRestoreLength;
     if (length > 0) {
       [[maybe_unused]] const ssize_t ignored =
@@ -119,8 +143,15 @@ extern "C" void onCrash(int signal) {
   for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) {
     if (kCrashSignals[i] == signal) ::sigaction(signal, &gCrashPrevious[i], nullptr);
   }
-  // Delivered again when this handler returns, now to the handler before ours.
+  // Delivered again at once, now to the handler before ours. When that one
+  // returns, or the signal was ignored before, the terminal has been handed
+  // back all the same: the program must not go on.
+  sigset_t crash;
+  sigemptyset(&crash);
+  sigaddset(&crash, signal);
+  ::sigprocmask(SIG_UNBLOCK, &crash, nullptr);
   ::raise(signal);
+  ::_exit(128 + signal);
 }
 
 // Lets a background process change and write to the terminal instead of
@@ -203,6 +234,8 @@ TerminalSession::TerminalSession() {
   gContinuedSinceSuspend = 0;
   gCrashing = 0;
   gCrashRestoreLength = 0;
+  gCompanionGroup = 0;
+  exitStack_.push([] { gCompanionGroup = 0; });
   installHandlers();
 }
 
@@ -344,6 +377,11 @@ SessionEvents TerminalSession::takeEvents() {
     events.continued = true;
   }
   return events;
+}
+
+void TerminalSession::setCompanionGroup(pid_t group) noexcept {
+  companionGroup_ = group;
+  gCompanionGroup = group;
 }
 
 bool TerminalSession::inForeground() const noexcept { return inForegroundGroup(); }

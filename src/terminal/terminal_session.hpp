@@ -55,12 +55,15 @@ struct TerminalSize {
 // the terminal is handed back as it was on every way out. The terminal
 // library registers its own undo through addUndo.
 //
-// SIGINT, SIGTERM, SIGHUP and every other signal whose default action ends
-// the process (SIGUSR1, SIGALRM, the real-time signals ...) only set a flag
-// and wake the input wait, which then ends the session with status
-// 128 + signal. At the end keys typed ahead and not read are discarded. Crash signals restore the
-// terminal modes, write the crash restore bytes, reinstall the handler that
-// was there before and raise the signal again.
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT and every other signal whose default
+// action ends the process (SIGUSR1, SIGALRM, SIGPIPE and SIGXFSZ from outside,
+// the real-time signals ...) only set a flag and wake the input wait, which
+// then ends the session with status 128 + signal; one the caller ignores stays
+// ignored. At the end keys typed ahead and not read are discarded. Crash
+// signals end the printer command's group, restore the terminal modes, write
+// the crash restore bytes, reinstall the handler that was there before and
+// raise the signal again; should the program live on (the signal was ignored
+// before), it ends with status 128 + signal.
 class TerminalSession {
  public:
   // Throws SessionEnd (status 2) when standard input or output is not a
@@ -85,7 +88,8 @@ class TerminalSession {
   void waitForPrinter(std::span<pollfd> fds, int timeoutMs);
   // The process group of a printer command (0: none): stopped while the
   // program is stopped and continued with it.
-  void setCompanionGroup(pid_t group) noexcept { companionGroup_ = group; }
+  // A crash ends the group before the program goes.
+  void setCompanionGroup(pid_t group) noexcept;
   // Looks at the input without waiting.
   [[nodiscard]] InputState inputState() const;
   // Throws SessionEnd (128 + signal) after an end signal; otherwise returns

@@ -98,9 +98,10 @@ TEST(CommandLine, VersionComesFromTheBuild) {
 }
 
 TEST(CommandLine, AnyOtherCommandLineIsOneLineOnStandardErrorWithStatus2) {
+  const std::string longArgument(100000, 'a');
   const struct {
     std::vector<std::string_view> arguments;
-    std::string_view line;
+    std::string line;
   } kCases[] = {
       {{"-h"}, "velorin: unknown argument '-h'; try 'velorin --help'\n"},
       {{"--HELP"}, "velorin: unknown argument '--HELP'; try 'velorin --help'\n"},
@@ -119,6 +120,14 @@ TEST(CommandLine, AnyOtherCommandLineIsOneLineOnStandardErrorWithStatus2) {
       {{"Z\xc3\xbcrich"}, "velorin: unknown argument 'Z\xc3\xbcrich'; try 'velorin --help'\n"},
       // An escape sequence or a line end in the argument cannot act on the terminal.
       {{"\x1b[2J\nx\x7f"}, "velorin: unknown argument '?[2J?x?'; try 'velorin --help'\n"},
+      // Nor can a C1 control (U+009B starts a sequence, as ESC [ does) or
+      // bytes that are no UTF-8.
+      {{"\xc2\x9b"
+        "2J\xff"},
+       "velorin: unknown argument '?2J?'; try 'velorin --help'\n"},
+      // A long argument is cut.
+      {{longArgument},
+       "velorin: unknown argument '" + std::string(160, 'a') + "...'; try 'velorin --help'\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.line);

@@ -8,6 +8,7 @@ keep the program from ending on a signal or from Ctrl-Z.
 
 import fcntl
 import os
+import pwd
 import shutil
 import signal
 import sys
@@ -19,7 +20,7 @@ sys.dont_write_bytecode = True  # keep the source folder clean
 
 from velorin_session import (PRINT_ANSWERS, SCREEN_ANSWERS, at_closing_prompt, fill_form,
                              form_screen, page_to_closing_prompt)
-from velorin_tmux import CTRL_C, CTRL_Z, Terminal, config, needs_tmux
+from velorin_tmux import CTRL_BACKSLASH, CTRL_C, CTRL_Z, Terminal, config, needs_tmux
 
 PAGE_LINES = 72
 NOTICE = "Waiting for the printer ... (Ctrl-C ends)"
@@ -36,6 +37,10 @@ END_SIGNALS = [
     ("Ctrl-C", lambda term: term.send(CTRL_C), 128 + signal.SIGINT),
     ("SIGTERM", lambda term: term.kill(signal.SIGTERM), 128 + signal.SIGTERM),
     ("SIGHUP", lambda term: term.kill(signal.SIGHUP), 128 + signal.SIGHUP),
+    ("Ctrl-\\", lambda term: term.send(CTRL_BACKSLASH), 128 + signal.SIGQUIT),
+    ("SIGPIPE", lambda term: term.kill(signal.SIGPIPE), 128 + signal.SIGPIPE),
+    # A crash cannot unwind: its handler ends the command's group itself.
+    ("SIGSEGV", lambda term: term.kill(signal.SIGSEGV), 128 + signal.SIGSEGV),
     ("terminal gone", lambda term: term.close_terminal(), 128 + signal.SIGHUP),
 ]
 # Under nohup the dead terminal itself must end the wait.
@@ -82,12 +87,34 @@ def process_state(pid):
         return None
 
 
+def select_readable(fd):
+    """Whether the descriptor has something to read now."""
+    import select
+    return bool(select.select([fd], [], [], 0)[0])
+
+
 def wait_until(condition, timeout=5.0):
     deadline = time.monotonic() + timeout
     while not condition():
         if time.monotonic() > deadline:
             raise AssertionError(f"waited {timeout} s in vain")
         time.sleep(0.01)
+
+
+def group_members(group):
+    """The processes of a process group that still run (or are stopped)."""
+    members = []
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open(f"/proc/{name}/stat", encoding="utf-8") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except (FileNotFoundError, ProcessLookupError):
+            continue
+        if int(fields[2]) == group and fields[0] not in ("Z", "X"):
+            members.append(int(name))
+    return members
 
 
 def notice_shown(rows):
@@ -193,6 +220,105 @@ class PrinterFaults(PrinterTestCase):
                 self.assertHandedBack(term)
 
 
+    def test_a_printer_that_drops_what_it_was_given_is_a_fault(self):
+        # The report fits in the pipe, so every write succeeds: the lines the
+        # command never read are what tells.
+        for chosen in ["|sleep 0.3", "|head -c 100 >/dev/null"]:
+            with self.subTest(chosen):
+                term = self.terminal()
+                term.start(env={"VELORIN_PRINTER": chosen})
+                term.wait_for(lambda rows: rows == form_screen())
+                fill_form(term, PRINT_ANSWERS)
+                self.assertEqual(term.exit_status(), 1)
+                self.assertEqual(term.stderr(),
+                                 f"velorin: printer {chosen}: the command stopped reading its input\n")
+                self.assertHandedBack(term)
+
+    def test_a_fifo_whose_reader_leaves_without_reading_is_a_fault(self):
+        term = self.terminal()
+        fifo = term.path("printer.fifo")
+        os.mkfifo(fifo, 0o600)
+        reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)  # room for the whole report
+        term.start(env={"VELORIN_PRINTER": "printer.fifo"})
+        term.wait_for(lambda rows: rows == form_screen())
+        fill_form(term, PRINT_ANSWERS)
+        term.wait_for(notice_shown)  # every line written, none taken
+        os.close(reader)
+        self.assertEqual(term.exit_status(), 1)
+        self.assertEqual(term.stderr(),
+                         "velorin: printer printer.fifo: Broken pipe (its reader has gone)\n")
+        self.assertHandedBack(term)
+
+    def test_printing_into_a_shared_folder_takes_no_one_elses_name(self):
+        try:
+            nobody = pwd.getpwnam("nobody")
+        except KeyError:
+            self.skipTest("no user nobody")
+        if os.geteuid() != 0:
+            self.skipTest("needs root to make files of another user")
+        term = self.terminal()
+        shared = term.path("shared")
+        os.mkdir(shared)
+        os.chmod(shared, 0o1777)
+        secret = term.path("secret")
+        with open(secret, "w", encoding="utf-8") as out:
+            out.write("root only\n")
+        planted = {
+            "link": lambda path: os.symlink(secret, path),
+            "device-link": lambda path: os.symlink("/dev/tty1", path),
+            "file": lambda path: open(path, "w", encoding="utf-8").close(),
+            "fifo": lambda path: os.mkfifo(path, 0o666),
+        }
+        for name, plant in planted.items():
+            plant(os.path.join(shared, name))
+            os.lchown(os.path.join(shared, name), nobody.pw_uid, nobody.pw_gid)
+        fifo_reader = os.open(os.path.join(shared, "fifo"), os.O_RDONLY | os.O_NONBLOCK)
+        self.addCleanup(os.close, fifo_reader)
+        link = "a symbolic link (links are followed only under /dev/)"
+        cases = [
+            ("link", link),
+            ("device-link", link),
+            ("file", "another user's file in a shared folder"),
+            ("fifo", "another user's FIFO in a shared folder"),
+        ]
+        for name, reason in cases:
+            with self.subTest(name):
+                run = self.terminal()
+                chosen = os.path.join(shared, name)
+                run.start(env={"VELORIN_PRINTER": chosen})
+                run.wait_for(lambda rows: rows == form_screen())
+                fill_form(run, PRINT_ANSWERS)
+                self.assertEqual(run.exit_status(), 1)
+                self.assertEqual(run.stderr(), f"velorin: printer {chosen}: {reason}\n")
+                self.assertHandedBack(run)
+        with open(secret, encoding="utf-8") as kept:
+            self.assertEqual(kept.read(), "root only\n")
+        self.assertEqual(os.path.getsize(os.path.join(shared, "file")), 0)
+        self.assertEqual(select_readable(fifo_reader), False)
+
+        # A name no one has taken yet is made there as the user's own file.
+        own = os.path.join(shared, "report.txt")
+        run = self.terminal()
+        run.start(env={"VELORIN_PRINTER": own})
+        run.wait_for(lambda rows: rows == form_screen())
+        fill_form(run, PRINT_ANSWERS)
+        run.wait_for(at_closing_prompt)
+        run.send("n")
+        self.assertEqual(run.exit_status(), 0)
+        with open(own, "rb") as paper:
+            self.assertEqual(paper.read(), reference_paper())
+        self.assertEqual(os.stat(own).st_uid, os.geteuid())
+
+    def test_the_programs_own_terminal_is_no_printer(self):
+        term = self.terminal()
+        term.start(env={"VELORIN_PRINTER": "/dev/tty"})
+        term.wait_for(lambda rows: rows == form_screen())
+        fill_form(term, PRINT_ANSWERS)
+        self.assertEqual(term.exit_status(), 1)
+        self.assertEqual(term.stderr(),
+                         "velorin: printer /dev/tty: the terminal this program runs in\n")
+        self.assertHandedBack(term)
+
     def test_a_file_over_its_size_limit_is_a_fault_not_a_silent_death(self):
         prlimit = shutil.which("prlimit")
         if prlimit is None:
@@ -236,9 +362,13 @@ class ChosenAtRunTime(PrinterTestCase):
         cases = [
             ("|", "velorin: printer |: names no command\n"),
             ("lp\x01", "velorin: printer lp?: contains a control character\n"),
+            ("|lp \u009b2J", "velorin: printer |lp ?2J: contains a control character\n"),
+            ("   ", "velorin: printer    : names no printer\n"),
+            ("|" + "x" * 5000 + "\x01",
+             "velorin: printer |" + "x" * 159 + "...: contains a control character\n"),
         ]
         for chosen, message in cases:
-            with self.subTest(chosen=chosen):
+            with self.subTest(chosen=chosen[:40]):
                 term = self.terminal()
                 term.start(env={"VELORIN_PRINTER": chosen})
                 term.wait_for(lambda rows: rows == form_screen())
@@ -250,6 +380,7 @@ class ChosenAtRunTime(PrinterTestCase):
                 self.assertEqual(term.exit_status(), 1)
                 self.assertEqual(term.stderr(), message)
                 self.assertHandedBack(term)
+                self.assertFalse(os.path.lexists(term.path(chosen.strip() or chosen)))
 
     def test_the_default_build_never_creates_its_device(self):
         device = "/dev/lp0"
@@ -300,6 +431,7 @@ class PrinterThatTakesNothing(PrinterTestCase):
                 self.assertEqual(result["status"], status)
                 if command is not None:
                     self.assertIsNone(process_state(command), "the command is left")
+                    wait_until(lambda: group_members(command) == [])
                 if not name.startswith("terminal gone"):
                     self.assertEqual(term.stderr(), "")
                     self.assertHandedBack(term)
@@ -316,6 +448,20 @@ class PrinterThatTakesNothing(PrinterTestCase):
             self.start_printing(term, STUCK_COMMAND, ignored)
             return self.command_pid(term)
         self.end_stuck_with_each_signal(stick)
+
+    def test_nothing_of_a_printer_command_outlives_it(self):
+        term = self.terminal()
+        term.start(env={"VELORIN_PRINTER":
+                        "|echo $$ > command.pid; (sleep 30 &); cat > printer.txt"})
+        term.wait_for(lambda rows: rows == form_screen())
+        fill_form(term, PRINT_ANSWERS)
+        term.wait_for(at_closing_prompt)
+        group = self.command_pid(term)
+        wait_until(lambda: group_members(group) == [])
+        term.send("n")
+        self.assertEqual(term.exit_status(), 0)
+        self.assertEqual(term.stderr(), "")
+        self.assertEqual(self.printed(term), reference_paper())
 
     def test_the_notice_goes_away_when_the_printer_goes_on(self):
         term = self.terminal()

@@ -183,6 +183,9 @@ END_SIGNALS = [
     ("SIGHUP", lambda term: term.kill(signal.SIGHUP), 128 + signal.SIGHUP),
     ("SIGUSR1", lambda term: term.kill(signal.SIGUSR1), 128 + signal.SIGUSR1),
     ("SIGRTMIN", lambda term: term.kill(signal.SIGRTMIN), 128 + signal.SIGRTMIN),
+    ("Ctrl-\\", lambda term: term.send(CTRL_BACKSLASH), 128 + signal.SIGQUIT),
+    ("SIGPIPE", lambda term: term.kill(signal.SIGPIPE), 128 + signal.SIGPIPE),
+    ("SIGXFSZ", lambda term: term.kill(signal.SIGXFSZ), 128 + signal.SIGXFSZ),
 ]
 
 
@@ -210,7 +213,7 @@ class Signals(TerminalTestCase):
     def test_crash_signals_restore_the_terminal_and_die_of_the_signal(self):
         cases = [
             ("SIGABRT", lambda term: term.kill(signal.SIGABRT), 128 + signal.SIGABRT),
-            ("Ctrl-\\", lambda term: term.send(CTRL_BACKSLASH), 128 + signal.SIGQUIT),
+            ("SIGSEGV", lambda term: term.kill(signal.SIGSEGV), 128 + signal.SIGSEGV),
         ]
         for name, deliver, status in cases:
             with self.subTest(name):
@@ -219,6 +222,22 @@ class Signals(TerminalTestCase):
                 deliver(term)
                 self.assertEqual(term.exit_status(), status)
                 self.assertHandedBack(term)
+
+    def test_an_ignored_quit_leaves_the_program_and_its_terminal_as_they_are(self):
+        # As under sh -c 'trap "" QUIT; velorin': Ctrl-\ does nothing at all,
+        # and the next key is typed into the form as ever.
+        term = self.terminal()
+        self.start_at_form(term, ignore_signals=("SIGQUIT",))
+        term.send("Ann")
+        self.assertScreen(term, form_screen(["Ann"], asking=1))
+        term.send(CTRL_BACKSLASH)
+        term.send("e")
+        self.assertScreen(term, form_screen(["Anne"], asking=1))
+        self.assertTrue(term.running())
+        term.send(CTRL_C)
+        self.assertEqual(term.exit_status(), 128 + signal.SIGINT)
+        self.assertEqual(term.stderr(), "")
+        self.assertHandedBack(term)
 
     def test_a_closed_terminal_ends_the_program_promptly(self):
         # Under nohup the hang-up signal is ignored: the dead terminal itself
@@ -522,6 +541,11 @@ class NotUsable(TerminalTestCase):
              'velorin: unknown or unsuitable terminal type "no-such-terminal" (TERM)\n'),
             ("dumb", {"env": {"TERM": "dumb"}},
              'velorin: unknown or unsuitable terminal type "dumb" (TERM)\n'),
+            # Shown, never acted on: no clearing of the screen, no C1 sequence.
+            ("controls", {"env": {"TERM": "\x1b[2J\u009b1mx"}},
+             'velorin: unknown or unsuitable terminal type "?[2J?1mx" (TERM)\n'),
+            ("long", {"env": {"TERM": "x" * 5000}},
+             'velorin: unknown or unsuitable terminal type "' + "x" * 160 + '..." (TERM)\n'),
         ]
         for name, options, message in cases:
             with self.subTest(name):

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/safe_text.hpp"
 #include "console/virtual_console.hpp"
 #include "support/pty_fixture.hpp"
 #include "terminal/terminal_console.hpp"
@@ -255,6 +258,12 @@ TEST_F(PrinterTest, SettingsThatCannotBeUsedFaultAtTheFirstLine) {
       {"|lp\n-d office", "printer |lp?-d office: contains a control character"},
       {"|lp \x1b[2J", "printer |lp ?[2J: contains a control character"},
       {path("lp\x7f"), "printer " + path("lp?") + ": contains a control character"},
+      {"|lp \u009b2J", "printer |lp ?2J: contains a control character"},
+      {"|lp \u0085", "printer |lp ?: contains a control character"},
+      {"   ", "printer    : names no printer"},
+      {"|  ", "printer |  : names no command"},
+      {"|" + std::string(5000, 'x') + "\n",
+       "printer |" + std::string(kEchoBytes - 1, 'x') + "...: contains a control character"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.setting);
@@ -264,7 +273,7 @@ TEST_F(PrinterTest, SettingsThatCannotBeUsedFaultAtTheFirstLine) {
     EXPECT_EQ(faultOf(*printer, {"line"}), c.fault);
   }
   EXPECT_TRUE(fs::is_empty(dir_));
-  for (const char* usable : {"/dev/lp0", "|lp -o raw", "Łódź.txt", " "}) {
+  for (const char* usable : {"/dev/lp0", "|lp -o raw", "Łódź.txt", " lp", "lp\xff"}) {
     EXPECT_EQ(settingProblem(usable), "") << usable;
   }
 }
@@ -328,7 +337,7 @@ TEST_F(PrinterTest, NoDeviceIsEverCreated) {
       {"through a linked folder", path("devices/velorin-test-printer"),
        "No such device (no printer is attached there)"},
       {"through a link to a missing device", path("link"),
-       "No such file or directory (a link to a missing file)"},
+       "a symbolic link (links are followed only under /dev/)"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -339,24 +348,82 @@ TEST_F(PrinterTest, NoDeviceIsEverCreated) {
   }
 }
 
-// The ignored SIGPIPE and SIGXFSZ are handed back with the session.
-TEST_F(PrinterTest, SignalActionsComeBackWithTheUndo) {
-  const auto handlerOf = [](int signal) {
-    struct sigaction action {};
-    ::sigaction(signal, nullptr, &action);
-    return action.sa_handler;
+// In a folder anyone may write to, as /tmp, another user may have put a link,
+// a file or a FIFO under the printer's name before the first report. The
+// report goes to none of them, and none is changed.
+TEST_F(PrinterTest, SharedFolderTakesOnlyThePrintersOwnFile) {
+  const passwd* nobody = ::getpwnam("nobody");
+  if (::geteuid() != 0 || nobody == nullptr) GTEST_SKIP() << "needs root to act as another user";
+  const fs::path shared = dir_ / "shared";
+  fs::create_directory(shared);
+  fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+  const std::string secret = path("secret");
+  std::ofstream(secret) << "root only\n";
+  const auto asNobody = [&](const fs::path& made) {
+    ASSERT_EQ(::lchown(made.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
   };
-  ::signal(SIGPIPE, SIG_DFL);
-  ::signal(SIGXFSZ, SIG_DFL);
-  {
-    ExitStack undos;
-    const auto printer = makePrinter(path("lp"), screen_, wait_,
-                                     [&](std::function<void()> undo) { undos.push(undo); });
-    EXPECT_EQ(handlerOf(SIGPIPE), SIG_IGN);
-    EXPECT_EQ(handlerOf(SIGXFSZ), SIG_IGN);
+  fs::create_symlink(secret, shared / "link");
+  asNobody(shared / "link");
+  fs::create_symlink("/dev/null", shared / "device-link");
+  std::ofstream(shared / "file") << "theirs\n";
+  asNobody(shared / "file");
+  ASSERT_EQ(::mkfifo((shared / "fifo").c_str(), 0666), 0);
+  asNobody(shared / "fifo");
+  const int fifoReader = ::open((shared / "fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(fifoReader, 0);
+  fs::create_symlink(secret, dir_ / "own-link");  // in a folder of the user's own
+  const struct {
+    const char* name;
+    std::string setting;
+    std::string reason;
+  } kCases[] = {
+      {"another user's link", (shared / "link").string(),
+       "a symbolic link (links are followed only under /dev/)"},
+      {"a link to a device", (shared / "device-link").string(),
+       "a symbolic link (links are followed only under /dev/)"},
+      {"another user's file", (shared / "file").string(), "another user's file in a shared folder"},
+      {"another user's FIFO", (shared / "fifo").string(), "another user's FIFO in a shared folder"},
+      {"a link in an own folder", path("own-link"),
+       "a symbolic link (links are followed only under /dev/)"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto printer = make(c.setting);
+    EXPECT_EQ(faultOf(*printer, {"line"}), "printer " + c.setting + ": " + c.reason);
   }
-  EXPECT_EQ(handlerOf(SIGPIPE), SIG_DFL);
-  EXPECT_EQ(handlerOf(SIGXFSZ), SIG_DFL);
+  EXPECT_EQ(contents(secret), "root only\n");
+  EXPECT_EQ(contents((shared / "file").string()), "theirs\n");
+  int unread = -1;
+  ASSERT_EQ(::ioctl(fifoReader, FIONREAD, &unread), 0);
+  EXPECT_EQ(unread, 0);
+  ::close(fifoReader);
+
+  // A new file there is the user's own, and so is the next report's.
+  const std::string mine = (shared / "mine").string();
+  for (const char* line : {"first", "second"}) {
+    const auto printer = make(mine);
+    EXPECT_EQ(faultOf(*printer, {line}), "no fault");
+  }
+  EXPECT_EQ(contents(mine), "first\r\nsecond\r\n");
+  EXPECT_EQ(fs::status(mine).permissions() & fs::perms::others_write, fs::perms::none);
+}
+
+// The report written to the terminal the program runs in would garble its
+// screen: refused whether named /dev/tty or by the terminal's own device.
+TEST_F(PrinterTest, OwnTerminalIsNoPrinter) {
+  Pty pty(80, 25);
+  std::vector<std::string> faults;
+  std::string device;
+  pty.run([&] {
+    device = ::ttyname(STDOUT_FILENO);
+    for (const std::string& setting : {std::string("/dev/tty"), device}) {
+      const auto printer = make(setting);
+      faults.push_back(faultOf(*printer, {"line"}));
+    }
+  });
+  EXPECT_EQ(faults, (std::vector<std::string>{
+                        "printer /dev/tty: the terminal this program runs in",
+                        "printer " + device + ": the terminal this program runs in"}));
 }
 
 // A plain file where a device belongs (left by a program that created it)
@@ -434,16 +501,77 @@ TEST_F(PrinterTest, StuckFifoShowsTheNoticeAndEndsOnCtrlC) {
   ::close(reader);
 }
 
+// With SIGPIPE at its default, as a shell starts the program: the write to a
+// FIFO without its reader fails, and the signal it brought on neither ends
+// the program nor stays pending. Printing changes no signal action.
 TEST_F(PrinterTest, FifoWhoseReaderGoesAway) {
+  const auto handlerOf = [](int signal) {
+    struct sigaction action {};
+    ::sigaction(signal, nullptr, &action);
+    return action.sa_handler;
+  };
+  ::signal(SIGPIPE, SIG_DFL);
+  ::signal(SIGXFSZ, SIG_DFL);
   const std::string fifo = path("fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   const auto printer = make(fifo);
   printer->printLine("read");
+  char bytes[16];
+  ASSERT_EQ(::read(reader, bytes, sizeof bytes), 6);
   ::close(reader);
   EXPECT_EQ(faultOf(*printer, {"unread"}),
             "printer " + fifo + ": Broken pipe (its reader has gone)");
+  sigset_t pending;
+  sigpending(&pending);
+  EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
+  EXPECT_EQ(handlerOf(SIGPIPE), SIG_DFL);
+  EXPECT_EQ(handlerOf(SIGXFSZ), SIG_DFL);
+}
+
+// Every write went well, since the report fits in the FIFO; the lines its
+// reader never took are no printed report.
+TEST_F(PrinterTest, FifoWhoseReaderLeavesLinesUnread) {
+  const std::string fifo = path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const auto printer = make(fifo);
+  printer->printLine("never read");
+  std::thread closer([&] {
+    std::this_thread::sleep_for(100ms);
+    ::close(reader);
+  });
+  const std::string fault = faultOf(*printer, {"nor this"});
+  closer.join();
+  EXPECT_EQ(fault, "printer " + fifo + ": Broken pipe (its reader has gone)");
+}
+
+// A reader that takes its time: the report ends once it has taken every line.
+TEST_F(PrinterTest, FifoReportEndsWhenItsReaderHasEverything) {
+  const std::string fifo = path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const auto printer = make(fifo);
+  std::string got;
+  std::thread slow([&] {
+    std::this_thread::sleep_for(200ms);
+    char bytes[4096];
+    for (ssize_t n = 0; (n = ::read(reader, bytes, sizeof bytes)) != 0;) {
+      if (n > 0) got.append(bytes, static_cast<std::size_t>(n));
+      if (n < 0) std::this_thread::sleep_for(5ms);
+    }
+  });
+  const auto start = Clock::now();
+  const std::string fault = faultOf(*printer, {"one", "two"});
+  const auto ended = since(start);
+  slow.join();
+  ::close(reader);
+  EXPECT_EQ(fault, "no fault");
+  EXPECT_GE(ended, 200ms);
+  EXPECT_EQ(got, "one\r\ntwo\r\n");
 }
 
 TEST_F(PrinterTest, CommandGetsTheLinesOnItsInputOncePerReport) {
@@ -492,11 +620,20 @@ TEST_F(PrinterTest, CommandFaultsSayHowItEndedWithItsLastErrorLine) {
       {"a line without its end", "cat > /dev/null; printf 'cut short' >&2; exit 3",
        "cut short (status 3)"},
       {"control characters", "cat > /dev/null; printf '\\033[31mred\\tline\\r\\n' >&2; exit 4",
-       "[31mred line (status 4)"},
+       "?[31mred?line (status 4)"},
+      {"C1 controls", "cat > /dev/null; printf '\\302\\2332J\\302\\205 x\\n' >&2; exit 4",
+       "?2J? x (status 4)"},
+      {"bytes that are no UTF-8", "cat > /dev/null; printf 'Z\\374rich \\342\\202\\n' >&2; exit 4",
+       "Z?rich ? (status 4)"},
       {"standard output is not kept", "cat > /dev/null; echo 'request id is office-1'; exit 5",
        "the command ended with status 5"},
       {"a long line is cut", "cat > /dev/null; printf '%0300d\\n' 0 >&2; exit 6",
        std::string(160, '0') + "... (status 6)"},
+      {"a long line over several reads", "cat > /dev/null; printf '%09000d\\n' 0 >&2; exit 6",
+       std::string(160, '0') + "... (status 6)"},
+      {"blank lines after the last word",
+       "cat > /dev/null; echo 'last words' >&2; yes '' | head -c 100000 >&2; exit 2",
+       "last words (status 2)"},
       {"killed", "cat > /dev/null; kill -9 $$", "the command was ended by signal 9 (Killed)"},
       {"killed after a word", "cat > /dev/null; echo dying >&2; kill -TERM $$",
        "dying (signal 15, Terminated)"},
@@ -505,6 +642,8 @@ TEST_F(PrinterTest, CommandFaultsSayHowItEndedWithItsLastErrorLine) {
       {"exits at once", "exit 1", "the command ended with status 1"},
       {"false", "false", "the command ended with status 1"},
       {"stops reading", "head -c1 > /dev/null", "the command stopped reading its input"},
+      {"ends after reading part", "head -c 100 > /dev/null",
+       "the command stopped reading its input"},
       {"stops reading, then fails", "exec 0<&-; sleep 0.2; exit 3",
        "the command ended with status 3"},
   };
@@ -514,6 +653,39 @@ TEST_F(PrinterTest, CommandFaultsSayHowItEndedWithItsLastErrorLine) {
     EXPECT_EQ(faultOf(*printer, manyLines()), "printer |" + c.command + ": " + c.reason);
     EXPECT_TRUE(gone(wait_.lastGroup()));
   }
+}
+
+// The report fits in the pipe, so every write goes well; a command that ends
+// without reading it all has not printed it, whatever its status.
+TEST_F(PrinterTest, CommandThatEndsWithLinesUnread) {
+  const struct {
+    const char* name;
+    std::string command;
+  } kCases[] = {
+      {"never reads", "sleep 0.3"},
+      {"reads a part", "head -c 100 > /dev/null"},
+      {"closes its input", "exec 0<&-; sleep 0.1"},
+  };
+  const std::vector<std::string> report(40, std::string(63, '*'));
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto printer = make("|" + c.command);
+    EXPECT_EQ(faultOf(*printer, report),
+              "printer |" + c.command + ": the command stopped reading its input");
+  }
+}
+
+// Whatever the command left behind in its group (a job in the background)
+// ends with it, and the report still counts as printed.
+TEST_F(PrinterTest, NothingOfTheCommandOutlivesIt) {
+  const std::string out = path("out");
+  const auto printer = make("|(sleep 30 &); (trap '' HUP; sleep 30 &); cat > " + out);
+  EXPECT_EQ(faultOf(*printer, {"line"}), "no fault");
+  const pid_t group = wait_.lastGroup();
+  const auto deadline = Clock::now() + 5s;
+  while (liveMembers(group) != 0 && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(liveMembers(group), 0) << "a process of the command is left";
+  EXPECT_EQ(contents(out), "line\r\n");
 }
 
 // A command that floods its standard error while it reads must neither block
@@ -526,6 +698,30 @@ TEST_F(PrinterTest, CommandThatFloodsItsErrorOutput) {
   const std::vector<std::string> lines = manyLines();
   EXPECT_EQ(faultOf(*printer, lines), "printer " + command + ": done (status 6)");
   EXPECT_EQ(fs::file_size(out), lines.size() * 65);
+}
+
+// A flood of error output is read at a bounded rate: the program waits
+// rather than spends the processor on it.
+TEST_F(PrinterTest, ErrorFloodDoesNotKeepTheProcessorBusy) {
+  const auto cpuTime = [] {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+  };
+  const auto printer = make("|(yes flood >&2 &); sleep 1; cat > /dev/null");
+  const auto startCpu = cpuTime();
+  const auto start = Clock::now();
+  EXPECT_EQ(faultOf(*printer, {"line"}), "no fault");
+  const auto wall = since(start);
+  const auto cpu = std::chrono::duration_cast<std::chrono::milliseconds>(cpuTime() - startCpu);
+  EXPECT_GE(wall, 1000ms);
+  EXPECT_LT(cpu * 4, wall) << "the printer took " << cpu.count() << " ms of the processor in "
+                           << wall.count() << " ms";
+  const pid_t group = wait_.lastGroup();
+  const auto deadline = Clock::now() + 5s;
+  while (liveMembers(group) != 0 && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(liveMembers(group), 0);
 }
 
 // What the command writes never reaches the terminal.
@@ -594,6 +790,33 @@ TEST_F(PrinterTest, StoppedCommandEndsWithTheProgram) {
   printer.reset();
   EXPECT_LT(since(ending), 1000ms);
   EXPECT_TRUE(gone(group));
+}
+
+// A command ended with the program is asked first: SIGTERM, and SIGCONT when
+// it is stopped, so that its trap runs and writes the mark before SIGKILL.
+TEST_F(PrinterTest, CommandIsAskedToEndBeforeItIsKilled) {
+  for (const bool stopped : {false, true}) {
+    SCOPED_TRACE(stopped ? "stopped" : "running");
+    const std::string mark = path(stopped ? "mark-stopped" : "mark-running");
+    const std::string ready = mark + ".ready";
+    auto printer = make("|trap 'echo TERM > " + mark + "; exit 0' TERM; : > " + ready +
+                        "; while read -r line; do :; done; sleep 1000");
+    printer->printLine("line");
+    const pid_t group = wait_.group();
+    const auto deadline = Clock::now() + 5s;
+    while (!fs::exists(ready) && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(fs::exists(ready));
+    if (stopped) {
+      ASSERT_EQ(::killpg(group, SIGSTOP), 0);
+      while (processState(group) != 'T' && Clock::now() < deadline) {
+        std::this_thread::sleep_for(5ms);
+      }
+      ASSERT_EQ(processState(group), 'T');
+    }
+    printer.reset();
+    EXPECT_EQ(contents(mark), "TERM\n");
+    EXPECT_TRUE(gone(group));
+  }
 }
 
 // A printer that is slow for a while: the notice shows once it has taken

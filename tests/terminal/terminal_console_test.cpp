@@ -232,6 +232,10 @@ TEST_F(TerminalConsoleTest, RefusesTerminalsItCannotDrive) {
       {"no-such-terminal-type",
        "velorin: unknown or unsuitable terminal type \"no-such-terminal-type\" (TERM)"},
       {"dumb", "velorin: unknown or unsuitable terminal type \"dumb\" (TERM)"},
+      // The name is shown, never acted on.
+      {"\x1b[2J\xc2\x9b"
+       "1mx\xff",
+       "velorin: unknown or unsuitable terminal type \"?[2J?1mx?\" (TERM)"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.term ? c.term : "(unset)");

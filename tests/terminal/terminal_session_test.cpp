@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -84,6 +86,16 @@ std::string outputOnceThere(Pty& pty, std::string_view expected) {
   return written;
 }
 
+// The process is gone or a zombie: it runs no more.
+[[nodiscard]] bool stoppedRunning(pid_t pid) {
+  if (::kill(pid, 0) < 0) return true;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t name = stat.rfind(')');
+  return name == std::string::npos || stat.size() < name + 3 || stat[name + 2] == 'Z' ||
+         stat[name + 2] == 'X';
+}
+
 TEST(TerminalSession, RefusesWhatIsNotATerminal) {
   Pty pty(80, 25);
   const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
@@ -115,8 +127,8 @@ TEST(TerminalSession, RefusesWhatIsNotATerminal) {
 TEST(TerminalSession, HandsBackModesAndSignalHandlers) {
   Pty pty(80, 25);
   const termios start = pty.modes();
-  const int kSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGWINCH, SIGTSTP,  SIGCONT,
-                          SIGSEGV, SIGABRT, SIGUSR1, SIGIO,    SIGRTMIN, SIGRTMAX};
+  const int kSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE, SIGXFSZ,  SIGWINCH, SIGTSTP,
+                          SIGCONT, SIGSEGV, SIGABRT, SIGUSR1, SIGIO,   SIGRTMIN, SIGRTMAX};
   std::vector<Handler> before;
   for (int signal : kSignals) before.push_back(handlerOf(signal));
   std::vector<Handler> during;
@@ -135,16 +147,27 @@ TEST(TerminalSession, HandsBackModesAndSignalHandlers) {
   }
 }
 
+// A caller that ignores a signal (nohup, sh -c 'trap "" QUIT; ...') keeps it
+// ignored: the session neither ends on it nor hands the terminal back.
 TEST(TerminalSession, IgnoredSignalsStayIgnored) {
-  Pty pty(80, 25);
-  ::signal(SIGHUP, SIG_IGN);
-  Handler during = nullptr;
-  pty.run([&] {
-    TerminalSession session;
-    during = handlerOf(SIGHUP);
-  });
-  ::signal(SIGHUP, SIG_DFL);
-  EXPECT_EQ(during, SIG_IGN);
+  for (const int signal : {SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1}) {
+    SCOPED_TRACE(signal);
+    Pty pty(80, 25);
+    ::signal(signal, SIG_IGN);
+    Handler during = nullptr;
+    SessionEvents events;
+    pty.run([&] {
+      TerminalSession session;
+      during = handlerOf(signal);
+      ::raise(signal);
+      ::raise(SIGWINCH);  // an event that does come, so the wait returns
+      session.waitForInput();
+      events = session.takeEvents();
+    });
+    ::signal(signal, SIG_DFL);
+    EXPECT_EQ(during, SIG_IGN);
+    EXPECT_TRUE(events.resized);
+  }
 }
 
 TEST(TerminalSession, EndSignalsEndTheWaitWithTheirStatus) {
@@ -155,6 +178,9 @@ TEST(TerminalSession, EndSignalsEndTheWaitWithTheirStatus) {
       {SIGINT, 130},
       {SIGTERM, 143},
       {SIGHUP, 129},
+      {SIGQUIT, 131},
+      {SIGPIPE, 141},  // from outside; the printer takes back its own
+      {SIGXFSZ, 153},
       {SIGUSR1, 138},
       {SIGUSR2, 140},
       {SIGALRM, 142},
@@ -285,35 +311,49 @@ TEST(TerminalSession, OtherSignalsAreEventsSeenOnce) {
   EXPECT_FALSE(second.resized || second.suspend || second.continued);
 }
 
-TEST(TerminalSession, InputWakesTheWait) {
-  Pty pty(80, 25);
-  InputState before = InputState::atEnd;
-  InputState state = InputState::atEnd;
-  pty.run([&] {
-    TerminalSession session;
-    before = session.inputState();
-    termios keys = pty.modes();
-    ::cfmakeraw(&keys);  // a key is input at once, not at the end of a line
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &keys);
-    pty.type("x");
-    session.waitForInput();
-    state = session.inputState();
-  });
-  EXPECT_EQ(before, InputState::empty);
-  EXPECT_EQ(state, InputState::waiting);
-}
-
-TEST(TerminalSession, ClosedTerminalEndsTheWait) {
-  Pty pty(80, 25);
-  std::optional<Ending> ending;
-  pty.run([&] {
-    TerminalSession session;
-    pty.hangUp();
-    ending = endingOf([&] { session.waitForInput(); });
-  });
-  ASSERT_TRUE(ending.has_value());
-  EXPECT_EQ(ending->status, 129);
-  EXPECT_EQ(ending->message, "velorin: the terminal has gone");
+// The wait wakes for the terminal's input: a key, which stays to be read,
+// or the terminal's end, which ends the session.
+TEST(TerminalSession, TheTerminalsInputEndsTheWait) {
+  const struct {
+    const char* name;
+    bool hangUp;  // the terminal goes away instead of a key coming
+    InputState state;
+    std::optional<int> status;
+    std::string message;
+  } kCases[] = {
+      {"a key", false, InputState::waiting, std::nullopt, ""},
+      {"the terminal goes away", true, InputState::empty, 129, "velorin: the terminal has gone"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Pty pty(80, 25);
+    InputState before = InputState::atEnd;
+    InputState state = InputState::empty;
+    std::optional<Ending> ending;
+    pty.run([&] {
+      TerminalSession session;
+      before = session.inputState();
+      termios keys = pty.modes();
+      ::cfmakeraw(&keys);  // a key is input at once, not at the end of a line
+      ::tcsetattr(STDIN_FILENO, TCSANOW, &keys);
+      if (c.hangUp) {
+        pty.hangUp();
+      } else {
+        pty.type("x");
+      }
+      ending = endingOf([&] {
+        session.waitForInput();
+        state = session.inputState();
+      });
+    });
+    EXPECT_EQ(before, InputState::empty);
+    EXPECT_EQ(state, c.state);
+    ASSERT_EQ(ending.has_value(), c.status.has_value());
+    if (ending) {
+      EXPECT_EQ(ending->status, *c.status);
+      EXPECT_EQ(ending->message, c.message);
+    }
+  }
 }
 
 TEST(TerminalSession, ReportsTheTerminalSize) {
@@ -327,34 +367,90 @@ TEST(TerminalSession, ReportsTheTerminalSize) {
   EXPECT_EQ(size.rows, 30);
 }
 
-// A crash hands back the modes and the crash restore bytes, then dies of its
-// own signal as it would have without the session.
-TEST(TerminalSession, CrashRestoresTheTerminalAndDiesOfTheSignal) {
-  Pty pty(80, 25);
-  pty.readWithoutThread();
-  const termios start = pty.modes();
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    const rlimit noCore{0, 0};
-    ::setrlimit(RLIMIT_CORE, &noCore);
-    pty.run([] {
-      TerminalSession session;
-      session.setCrashRestore("<restored>");
-      termios raw{};
-      ::tcgetattr(STDIN_FILENO, &raw);
-      ::cfmakeraw(&raw);
-      ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-      ::raise(SIGABRT);
-    });
-    ::_exit(0);
+extern "C" void returningHandler(int /*signal*/) {}
+
+// A crash hands back the modes and the crash restore bytes and ends the
+// printer command's group, then dies of its own signal as it would have
+// without the session. Where the action from before lets the program go on
+// (the signal was ignored, or a handler returns), it ends all the same: the
+// terminal is no longer its own.
+TEST(TerminalSession, CrashRestoresTheTerminalAndEnds) {
+  const struct {
+    const char* name;
+    int signal;
+    Handler before;
+    bool withCommandGroup;
+    int diesOf;  // the signal it dies of, or 0: it exits
+    int status;  // its exit status when it exits
+  } kCases[] = {
+      {"abort", SIGABRT, SIG_DFL, false, SIGABRT, 0},
+      {"a printer command runs", SIGSEGV, SIG_DFL, true, SIGSEGV, 0},
+      {"ignored before", SIGSEGV, SIG_IGN, false, 0, 128 + SIGSEGV},
+      {"a handler before that returns", SIGFPE, returningHandler, true, 0, 128 + SIGFPE},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Pty pty(80, 25);
+    pty.readWithoutThread();
+    const termios start = pty.modes();
+    int told[2];
+    ASSERT_EQ(::pipe(told), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(told[0]);
+      const rlimit noCore{0, 0};
+      ::setrlimit(RLIMIT_CORE, &noCore);
+      ::signal(c.signal, c.before);
+      pty.run([&] {
+        TerminalSession session;
+        session.setCrashRestore("<restored>");
+        termios raw{};
+        ::tcgetattr(STDIN_FILENO, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+        pid_t command = 0;
+        if (c.withCommandGroup) {
+          command = ::fork();
+          if (command == 0) {
+            ::setpgid(0, 0);
+            ::execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+            ::_exit(127);
+          }
+          ::setpgid(command, command);
+          session.setCompanionGroup(command);
+        }
+        [[maybe_unused]] const ssize_t sent = ::write(told[1], &command, sizeof command);
+        ::close(told[1]);
+        ::raise(c.signal);
+      });
+      ::_exit(0);
+    }
+    ::close(told[1]);
+    pid_t command = 0;
+    ASSERT_EQ(::read(told[0], &command, sizeof command), static_cast<ssize_t>(sizeof command));
+    ::close(told[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (c.diesOf != 0) {
+      ASSERT_TRUE(WIFSIGNALED(status));
+      EXPECT_EQ(WTERMSIG(status), c.diesOf);
+    } else {
+      ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+      EXPECT_EQ(WEXITSTATUS(status), c.status);
+    }
+    EXPECT_TRUE(sameModes(pty.modes(), start));
+    EXPECT_EQ(outputOnceThere(pty, "<restored>"), "<restored>");
+    if (command > 0) {
+      // Reaped by the crash handler or, once orphaned, by init: either way
+      // no longer running.
+      const auto deadline = std::chrono::steady_clock::now() + 5s;
+      while (!stoppedRunning(command) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(5ms);
+      }
+      EXPECT_TRUE(stoppedRunning(command)) << "the printer command outlived the crash";
+    }
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(WTERMSIG(status), SIGABRT);
-  EXPECT_TRUE(sameModes(pty.modes(), start));
-  EXPECT_EQ(outputOnceThere(pty, "<restored>"), "<restored>");
 }
 
 }  // namespace
