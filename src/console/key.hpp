@@ -20,6 +20,9 @@ inline const Key kEscape{"\x1b"};
 inline const Key kBackspace{"\b"};
 inline const Key kTab{"\t"};
 inline const Key kClearLine{"\x15"};  // Ctrl-U
+// Ctrl-L: the screen is drawn afresh where a key is awaited; no answer, no
+// typed character.
+inline const Key kRepaint{"\x0c"};
 inline const Key kUp{std::string("\0H", 2)};
 inline const Key kDown{std::string("\0P", 2)};
 inline const Key kLeft{std::string("\0K", 2)};

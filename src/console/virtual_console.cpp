@@ -5,6 +5,8 @@
 namespace velorin::console {
 
 Key VirtualConsole::takeKey() {
+  // Ctrl-L draws the screen afresh; on this screen nothing changes.
+  while (!keys_.empty() && keys_.front() == keys::kRepaint) keys_.pop_front();
   if (keys_.empty()) {
     throw SessionEnd(1, "velorin: the scripted keys ran out");
   }

@@ -28,7 +28,8 @@ class VirtualConsole final : public Console {
   Key waitKey() override;
   void showNotice(std::string_view text) override { notice_ = text; }
 
-  // Script: keys are taken in order by waitKey and readLine.
+  // Script: keys are taken in order by waitKey and readLine; Ctrl-L
+  // (keys::kRepaint) is passed over as the real terminal repaints on it.
   void type(const Key& key) { keys_.push_back(key); }
   // Every character of the text as one key (UTF-8 aware), then Enter.
   void typeLine(std::string_view text);

@@ -36,6 +36,9 @@ constexpr int kFunctionKeys = 12;
 constexpr std::size_t kMostParameterBytes = 16;
 
 constexpr unsigned char kEsc = 0x1B;
+constexpr unsigned char kBel = 0x07;
+constexpr unsigned char kCancel = 0x18;      // CAN: ends a string unfinished
+constexpr unsigned char kSubstitute = 0x1A;  // SUB: the same
 
 // The keys of ESC [ n ~ (n the parameters); function 0 means key.
 struct TildeKey {
@@ -98,7 +101,125 @@ constexpr char kKeypadCharacters[] = "0123456789*+,-./=";
   return (byte >= '0' && byte <= '9') || byte == ';';
 }
 
+// A capability's name and the key or character it stands for.
+struct NamedKey {
+  const char* name;
+  const Key* key;
+  char character;
+};
+
+// clang-format off
+// The cursor and editing keys a keypad key's string may also be.
+const NamedKey kEditingCapabilities[] = {
+    {"khome", &keys::kHome, 0},     {"kend", &keys::kEnd, 0},
+    {"kcuu1", &keys::kUp, 0},       {"kcud1", &keys::kDown, 0},
+    {"kcub1", &keys::kLeft, 0},     {"kcuf1", &keys::kRight, 0},
+    {"kich1", &keys::kInsert, 0},   {"kdch1", &keys::kDelete, 0},
+    {"kpp", &keys::kPageUp, 0},     {"knp", &keys::kPageDown, 0},
+    {"kbs", &keys::kBackspace, 0},
+};
+
+// The keypad extensions of terminal descriptions and what they type.
+const NamedKey kKeypadCapabilities[] = {
+    {"kpZRO", nullptr, '0'}, {"kp1", nullptr, '1'}, {"kp2", nullptr, '2'}, {"kp3", nullptr, '3'},
+    {"kp4", nullptr, '4'},   {"kp5", nullptr, '5'}, {"kp6", nullptr, '6'}, {"kp7", nullptr, '7'},
+    {"kp8", nullptr, '8'},   {"kp9", nullptr, '9'},
+    {"kpADD", nullptr, '+'}, {"kpSUB", nullptr, '-'}, {"kpMUL", nullptr, '*'},
+    {"kpDIV", nullptr, '/'}, {"kpDOT", nullptr, '.'}, {"kpCMA", nullptr, ','},
+    {"kpEQL", nullptr, '='},
+    {"KP_0", nullptr, '0'}, {"KP_1", nullptr, '1'}, {"KP_2", nullptr, '2'}, {"KP_3", nullptr, '3'},
+    {"KP_4", nullptr, '4'}, {"KP_5", nullptr, '5'}, {"KP_6", nullptr, '6'}, {"KP_7", nullptr, '7'},
+    {"KP_8", nullptr, '8'}, {"KP_9", nullptr, '9'},
+    {"KP_ADD", nullptr, '+'}, {"KP_SUB", nullptr, '-'}, {"KP_MUL", nullptr, '*'},
+    {"KP_DIV", nullptr, '/'}, {"KP_DOT", nullptr, '.'}, {"KP_CMA", nullptr, ','},
+    {"KP_EQL", nullptr, '='},
+};
+// clang-format on
+
+// The corners and centre of the keypad, named by place, not by character.
+const char* const kKeypadPlaces[] = {"ka1", "ka3", "kb2", "kc1", "kc3"};
+
+constexpr unsigned char kSs3 = 0x8F;  // ESC O as one byte
+
+template <std::size_t N>
+[[nodiscard]] const NamedKey* findNamed(const NamedKey (&table)[N], const std::string& name) {
+  for (const NamedKey& entry : table) {
+    if (name == entry.name) return &entry;
+  }
+  return nullptr;
+}
+
+// The character of an application keypad string (ESC O p ...), if it is one.
+[[nodiscard]] std::optional<Key> applicationKeypadKey(const std::string& sequence) {
+  std::size_t final = 0;
+  if (sequence.size() == 3 && sequence[0] == '\x1b' && sequence[1] == 'O') {
+    final = 2;
+  } else if (sequence.size() == 2 && static_cast<unsigned char>(sequence[0]) == kSs3) {
+    final = 1;
+  } else {
+    return std::nullopt;
+  }
+  const auto byte = static_cast<unsigned char>(sequence[final]);
+  if (byte == 'M') return keys::kEnter;
+  for (std::size_t i = 0; kKeypadFinals[i] != '\0'; ++i) {
+    if (static_cast<unsigned char>(kKeypadFinals[i]) == byte) {
+      return Key{std::string(1, kKeypadCharacters[i])};
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+const std::vector<const char*>& describedKeyNames() {
+  static const std::vector<const char*> names = [] {
+    std::vector<const char*> out;
+    for (const NamedKey& entry : kEditingCapabilities) out.push_back(entry.name);
+    for (const NamedKey& entry : kKeypadCapabilities) out.push_back(entry.name);
+    for (const char* place : kKeypadPlaces) out.push_back(place);
+    return out;
+  }();
+  return names;
+}
+
+std::vector<std::pair<int, Key>> keypadKeys(const std::vector<DescribedKey>& described) {
+  std::vector<std::pair<int, Key>> out;
+  const auto known = [&out](int code) {
+    for (const auto& entry : out) {
+      if (entry.first == code) return true;
+    }
+    return false;
+  };
+  // The editing key a string also is, if any.
+  const auto editingKey = [&described](const std::string& sequence) -> const Key* {
+    for (const DescribedKey& other : described) {
+      const NamedKey* editing = findNamed(kEditingCapabilities, other.name);
+      if (editing != nullptr && !other.sequence.empty() && other.sequence == sequence) {
+        return editing->key;
+      }
+    }
+    return nullptr;
+  };
+  // Keys named by their character first: where a description gives one
+  // string two names (kpADD and a corner as ESC O l), the name says more.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const DescribedKey& entry : described) {
+      if (entry.code <= 0 || entry.sequence.empty() || known(entry.code)) continue;
+      const NamedKey* named = findNamed(kKeypadCapabilities, entry.name);
+      bool place = false;
+      for (const char* name : kKeypadPlaces) place = place || entry.name == name;
+      if ((pass == 0 && named == nullptr) || (pass == 1 && !place)) continue;
+      if (const Key* editing = editingKey(entry.sequence)) {
+        out.emplace_back(entry.code, *editing);
+      } else if (named != nullptr) {
+        out.emplace_back(entry.code, Key{std::string(1, named->character)});
+      } else if (std::optional<Key> key = applicationKeypadKey(entry.sequence)) {
+        out.emplace_back(entry.code, *key);
+      }
+    }
+  }
+  return out;
+}
 
 std::optional<Key> decodeKeyCode(int code) {
   if (code == keycodes::kResize || code == keycodes::kMouse) return std::nullopt;
@@ -111,20 +232,54 @@ std::optional<Key> decodeKeyCode(int code) {
   return kOtherKey;
 }
 
+std::optional<Key> KeyDecoder::codeKey(int code) const {
+  for (const auto& entry : codeKeys_) {
+    if (entry.first == code) return entry.second;
+  }
+  return decodeKeyCode(code);
+}
+
+bool KeyDecoder::waitsForMore() const noexcept {
+  switch (state_) {
+    case State::csi:
+    case State::ss3:
+    case State::linuxFunction:
+    case State::string:
+    case State::stringEscape:
+      return true;
+    case State::ground:
+    case State::escape:
+    case State::mouseBytes:
+    case State::mouseReport:
+      break;
+  }
+  return false;
+}
+
+std::optional<Key> KeyDecoder::timeOut() {
+  switch (state_) {
+    case State::escape:
+      return endSequence(keys::kEscape);
+    case State::csi:
+    case State::ss3:
+    case State::linuxFunction:  // Alt-[ or Alt-O, or a sequence cut short
+      return endSequence(kOtherKey);
+    case State::string:
+    case State::stringEscape:
+      return endSequence(std::nullopt);
+    case State::ground:
+    case State::mouseBytes:
+    case State::mouseReport:
+      break;
+  }
+  return std::nullopt;
+}
+
 std::optional<Key> KeyDecoder::feed(int code) {
   if (code == kNothingMore) {
-    switch (state_) {
-      case State::escape:  // nothing followed: the Escape key itself
-        return endSequence(keys::kEscape);
-      case State::csi:
-      case State::ss3:
-      case State::linuxFunction:  // Alt-[ or Alt-O, or a sequence cut short
-        return endSequence(kOtherKey);
-      case State::ground:
-      case State::mouseBytes:
-      case State::mouseReport:
-        return std::nullopt;  // a character or report split between reads goes on
-    }
+    // Nothing followed an Escape within the library's delay: the Escape key
+    // itself. A sequence, string, character or report begun goes on.
+    return state_ == State::escape ? endSequence(keys::kEscape) : std::nullopt;
   }
   if (code < 0 || code == keycodes::kResize) return std::nullopt;
   if (code >= keycodes::kMin) {
@@ -135,7 +290,7 @@ std::optional<Key> KeyDecoder::feed(int code) {
       state_ = State::mouseReport;  // the library read the start of the report
       return std::nullopt;
     }
-    std::optional<Key> key = decodeKeyCode(code);
+    std::optional<Key> key = codeKey(code);
     return alt ? kOtherKey : key;
   }
   if (code > 0xFF) return std::nullopt;
@@ -162,6 +317,8 @@ std::optional<Key> KeyDecoder::feedSequence(unsigned char byte) {
         state_ = State::csi;
       } else if (byte == 'O') {
         state_ = State::ss3;
+      } else if (byte == ']' || byte == 'P') {
+        state_ = State::string;  // OSC or DCS: a reply of the terminal's
       } else if (byte == kEsc) {
         alt_ = true;  // Alt with a key that sends a sequence, or Escape twice
       } else if (byte >= 0x80) {
@@ -212,6 +369,23 @@ std::optional<Key> KeyDecoder::feedSequence(unsigned char byte) {
       if (byte == 'M' || byte == 'm') static_cast<void>(endSequence(std::nullopt));
       if (byte == 'M' || byte == 'm' || isReportParameter(byte)) return std::nullopt;
       break;
+    case State::string:
+      if (byte == kBel) return endSequence(std::nullopt);
+      if (byte == kEsc) {
+        state_ = State::stringEscape;
+        return std::nullopt;
+      }
+      if (byte == kCancel || byte == kSubstitute) return endSequence(std::nullopt);
+      // Replies hold text, no other control byte: one that comes is a key
+      // typed after a string that never ended.
+      if (byte >= 0x20 && byte != 0x7F) return std::nullopt;
+      break;
+    case State::stringEscape:
+      if (byte == '\\') return endSequence(std::nullopt);  // ST
+      // The string is dropped; the Escape begins a sequence of its own.
+      static_cast<void>(endSequence(std::nullopt));
+      state_ = State::escape;
+      return feedSequence(byte);
     case State::ground:
       break;
   }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/key.hpp"
 
@@ -44,6 +46,30 @@ inline constexpr int kResize = 0632;
 // is never equal to "N" or "n".
 inline const Key kOtherKey{std::string("\0?", 2)};
 
+// A key string of the terminal's description: the capability's name, its
+// string and the code the library reports when that string comes (0 when it
+// reports none).
+struct DescribedKey {
+  std::string name;
+  std::string sequence;
+  int code;
+};
+
+// The capabilities a terminal console looks up for keypadKeys: the keypad
+// keys (ka1 to kc3 and the keypad extensions) and the cursor and editing
+// keys whose strings they may share.
+[[nodiscard]] const std::vector<const char*>& describedKeyNames();
+
+// The keys the library's codes for keypad keys stand for in this terminal's
+// description, as pairs of code and key. A keypad key types its character:
+// an extension names it (kp1, kpZRO, kpADD, kpDOT ...), and ka1 to kc3 are
+// known by their string, the application keypad's ESC O p to y. A string
+// that is also a cursor or editing key's (ka1 as ESC [ 1 ~, the Home key)
+// stays that key, so the real Home and End never type digits. Codes of no
+// keypad key are left out.
+[[nodiscard]] std::vector<std::pair<int, Key>> keypadKeys(
+    const std::vector<DescribedKey>& described);
+
 // Turns what the terminal library reads in keypad mode into the program's keys:
 // bytes 0 to 255 (UTF-8 sequences are put together, invalid ones dropped), key
 // codes from keycodes::kMin on, and kNothingMore once it has nothing more to
@@ -53,15 +79,28 @@ inline const Key kOtherKey{std::string("\0?", 2)};
 // other one (Ctrl-Right ESC [ 1 ; 5 C, Alt-x ESC x) is swallowed whole as one
 // kOtherKey. Focus and mouse reports and the markers around pasted text are
 // no keys at all; the pasted text comes as typed characters. An Escape only
-// counts once nothing follows it. Keeps the unfinished character or sequence
-// between calls; no I/O.
+// counts once nothing follows it; a sequence begun (ESC [, ESC O) waits for
+// its end however the bytes are split, until the reader gives up on it with
+// timeOut. Strings the terminal sends (OSC ESC ] and DCS ESC P, such as
+// colour replies) are swallowed up to BEL or ST and are no key. Ctrl-L is
+// keys::kRepaint. Keeps the unfinished character or sequence between calls;
+// no I/O.
 class KeyDecoder {
  public:
   // What the library returns when there is nothing to read (ERR).
   static constexpr int kNothingMore = -1;
 
+  KeyDecoder() = default;
+  // With the keys of keypad codes as keypadKeys finds them.
+  explicit KeyDecoder(std::vector<std::pair<int, Key>> codeKeys) : codeKeys_(std::move(codeKeys)) {}
+
   // One byte or key code; returns the key it completes, if any.
   [[nodiscard]] std::optional<Key> feed(int code);
+  // A sequence or string has begun and waits for the rest of its bytes.
+  [[nodiscard]] bool waitsForMore() const noexcept;
+  // No more bytes came for the sequence begun: it ends as it stands (a
+  // cut-short sequence is one other key, a string no key at all).
+  [[nodiscard]] std::optional<Key> timeOut();
 
  private:
   enum class State {
@@ -72,6 +111,8 @@ class KeyDecoder {
     linuxFunction,  // after ESC [ [: F1 to F5 of the Linux console
     mouseBytes,     // the three bytes of a mouse report after ESC [ M
     mouseReport,    // the rest of a mouse report after the library's mouse code
+    string,         // after ESC ] or ESC P: a string up to BEL or ST
+    stringEscape,   // ESC within a string: ST if a backslash follows
   };
 
   [[nodiscard]] std::optional<Key> feedByte(unsigned char byte);
@@ -80,6 +121,7 @@ class KeyDecoder {
   [[nodiscard]] std::optional<Key> finishCsi(unsigned char final) const;
   [[nodiscard]] std::optional<Key> startCharacter(unsigned char byte);
   [[nodiscard]] std::optional<Key> finishCharacter();
+  [[nodiscard]] std::optional<Key> codeKey(int code) const;
 
   State state_ = State::ground;
   bool alt_ = false;        // the key was sent with ESC before it (Alt)
@@ -89,6 +131,7 @@ class KeyDecoder {
   std::array<char, 4> pending_{};
   std::size_t pendingLength_ = 0;
   std::size_t expectedLength_ = 0;
+  std::vector<std::pair<int, Key>> codeKeys_;
 };
 
 // The key of a keypad key code, or nothing for codes that are not keys (a

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "console/line_editor.hpp"
 #include "console/safe_text.hpp"
@@ -47,6 +48,9 @@ static_assert(sizeof(chtype) <= sizeof(std::uint32_t));
 
 // A lone Escape acts after this long instead of the library's second.
 constexpr int kEscapeDelayMs = 25;
+// Once ESC [, ESC O or a terminal's string has come, the rest may follow
+// this much later (a slow line) and still belong to it.
+constexpr int kSequenceDelayMs = 1000;
 // Input reported again and again that yields no byte: the terminal is gone.
 constexpr int kMostFruitlessReads = 100;
 
@@ -87,6 +91,18 @@ constexpr int kMostFruitlessReads = 100;
 
 // Ctrl-S and Ctrl-Q are keys, not flow control that freezes the screen. The
 // library keeps the modes as the program's, for every return after Ctrl-Z.
+// The keypad keys as this terminal's description and the library know them.
+[[nodiscard]] std::vector<std::pair<int, Key>> describedKeypad() {
+  std::vector<DescribedKey> described;
+  for (const char* name : describedKeyNames()) {
+    if (!hasCapability(name)) continue;
+    const char* sequence = tigetstr(name);
+    const int code = key_defined(sequence);
+    described.push_back(DescribedKey{name, sequence, code > 0 ? code : 0});
+  }
+  return keypadKeys(described);
+}
+
 void allowControlKeys() {
   termios modes{};
   if (::tcgetattr(STDIN_FILENO, &modes) != 0) return;
@@ -168,6 +184,7 @@ TerminalConsole::TerminalConsole(TerminalSession& session) : session_(session) {
   noqiflush();  // a signal key does not throw away what was typed ahead
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
+  decoder_ = KeyDecoder(describedKeypad());
   nodelay(stdscr, TRUE);
   set_escdelay(kEscapeDelayMs);
   typeahead(-1);  // every refresh completes, even with keys waiting
@@ -255,7 +272,11 @@ Key TerminalConsole::nextKey() {
       return key;
     }
     flush();
-    session_.waitForInput();
+    if (!decoder_.waitsForMore()) {
+      session_.waitForInput();
+    } else if (!session_.waitForInput(kSequenceDelayMs)) {
+      if (std::optional<Key> key = decoder_.timeOut()) keys_.push_back(std::move(*key));
+    }
   }
 }
 
@@ -307,11 +328,21 @@ void TerminalConsole::applySize() {
 
 void TerminalConsole::readInput() {
   bool read = false;
+  bool repaint = false;
   for (int code = wgetch(stdscr);; code = wgetch(stdscr)) {
-    if (std::optional<Key> key = decoder_.feed(code)) keys_.push_back(std::move(*key));
+    if (std::optional<Key> key = decoder_.feed(code)) {
+      if (*key == keys::kRepaint) {
+        repaint = true;
+      } else {
+        keys_.push_back(std::move(*key));
+      }
+    }
     if (code == ERR) break;
     read = true;
   }
+  // Every cell sent again, as after a resize: a window re-attached or
+  // garbled from outside shows the screen as it is.
+  if (repaint) applySize();
   const InputState state = read ? InputState::empty : session_.inputState();
   // Bytes that are there but cannot be read, again and again, are as good as
   // a terminal that has gone.

@@ -298,11 +298,12 @@ void TerminalSession::setCrashRestore(std::string_view bytes) noexcept {
   gCrashRestoreLength = static_cast<std::sig_atomic_t>(length);
 }
 
-void TerminalSession::waitForInput() {
+bool TerminalSession::waitForInput(int timeoutMs) {
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
   for (;;) {
-    if (gEndSignal != 0 || gResized != 0 || gSuspend != 0 || gContinued != 0) return;
-    const int ready = ::poll(fds, 2, -1);
+    if (gEndSignal != 0 || gResized != 0 || gSuspend != 0 || gContinued != 0) return true;
+    const int ready = ::poll(fds, 2, timeoutMs);
+    if (ready == 0) return false;
     if (ready < 0) {
       if (errno == EINTR) continue;
       throwSystemError("cannot wait for input");
@@ -311,13 +312,13 @@ void TerminalSession::waitForInput() {
       char bytes[64];
       while (::read(wakeRead_, bytes, sizeof bytes) > 0) {
       }
-      return;
+      return true;
     }
     if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
       static_cast<void>(takeEvents());  // a hang-up signal of its own wins
       throw SessionEnd(128 + SIGHUP, "velorin: the terminal has gone");
     }
-    if ((fds[0].revents & POLLIN) != 0) return;
+    if ((fds[0].revents & POLLIN) != 0) return true;
   }
 }
 

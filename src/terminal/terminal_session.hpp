@@ -78,9 +78,10 @@ class TerminalSession {
   // full-screen mode, show the cursor); at most 255 bytes are kept.
   void setCrashRestore(std::string_view bytes) noexcept;
 
-  // Blocks without using the processor until the terminal has input or a
-  // signal arrived. Throws SessionEnd (status 129) when the terminal has gone.
-  void waitForInput();
+  // Blocks without using the processor until the terminal has input, a
+  // signal arrived or timeoutMs passed (-1: no limit); false only when the
+  // time passed. Throws SessionEnd (status 129) when the terminal has gone.
+  bool waitForInput(int timeoutMs = -1);
   // The printer's part of the wait: blocks until one of fds is ready (its
   // revents set), a signal arrived or timeoutMs passed (-1: no limit). The
   // terminal is watched only for its end; keys typed meanwhile stay for

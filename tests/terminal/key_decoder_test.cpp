@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velorin::terminal {
@@ -11,16 +13,24 @@ namespace {
 
 using namespace console;
 
-// The keys of the codes, read as the terminal console reads them: the codes
-// and then nothing more.
-std::vector<Key> decodeAll(const std::vector<int>& codes) {
-  KeyDecoder decoder;
+// The keys of the codes, read as the terminal console reads them: the codes,
+// then nothing more, and then no more for a sequence begun.
+std::vector<Key> decodeAll(KeyDecoder& decoder, const std::vector<int>& codes) {
   std::vector<Key> out;
   for (int code : codes) {
     if (std::optional<Key> key = decoder.feed(code)) out.push_back(*key);
   }
   if (std::optional<Key> key = decoder.feed(KeyDecoder::kNothingMore)) out.push_back(*key);
+  if (decoder.waitsForMore()) {
+    if (std::optional<Key> key = decoder.timeOut()) out.push_back(*key);
+  }
+  EXPECT_FALSE(decoder.waitsForMore());
   return out;
+}
+
+std::vector<Key> decodeAll(const std::vector<int>& codes) {
+  KeyDecoder decoder;
+  return decodeAll(decoder, codes);
 }
 
 // The bytes of a text as codes.
@@ -46,6 +56,7 @@ TEST(KeyDecoder, Bytes) {
       {"Escape", {0x1B}, {keys::kEscape}},
       {"Tab", {'\t'}, {keys::kTab}},
       {"Ctrl-U", {0x15}, {keys::kClearLine}},
+      {"Ctrl-L repaints", {0x0C}, {keys::kRepaint}},
       {"other control keys pass as they are",
        {0x01, 0x00},
        {text("\x01"), Key{std::string(1, '\0')}}},
@@ -149,6 +160,76 @@ TEST(KeyDecoder, EscapeSequences) {
   }
 }
 
+// What the terminal sends of its own accord, or as a late reply to another
+// program's question, types nothing and answers no pause.
+TEST(KeyDecoder, TerminalStringsAreNoKeys) {
+  const struct {
+    const char* name;
+    std::string_view sent;
+    std::vector<Key> keys;
+  } kCases[] = {
+      {"colour reply ended by BEL", "\x1b]11;rgb:0000/0000/0000\x07", {}},
+      {"colour reply ended by ST", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\", {}},
+      {"DCS reply", "\x1bP1$r0m\x1b\\", {}},
+      {"keys after a reply", "\x1b]11;rgb:0/0/0\x07y\x1b[A", {text("y"), keys::kUp}},
+      {"a title with letters beyond ASCII",
+       "\x1b]l\xc5\x81\xc3\xb3"
+       "d\xc5\xba\x1b\\n",
+       {text("n")}},
+      {"cancelled by CAN", "\x1b]11;rgb\x18x", {text("x")}},
+      {"cancelled by SUB", "\x1bP1$r\x1ax", {text("x")}},
+      {"an Escape in a string begins a sequence", "\x1b]11;rgb\x1b[B", {keys::kDown}},
+      {"a string never ended is dropped", "\x1b]11;rgb:00", {}},
+      {"Enter after a string never ended", "\x1b]5\r", {keys::kEnter}},
+      {"Ctrl-L after a string never ended", "\x1b]5\x0c", {keys::kRepaint}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(decodeAll(bytes(c.sent)), c.keys);
+  }
+}
+
+// The bytes of a sequence arrive in reads apart: kNothingMore between them.
+TEST(KeyDecoder, SplitSequencesWaitForTheirEnd) {
+  constexpr int kGap = KeyDecoder::kNothingMore;
+  const struct {
+    const char* name;
+    std::vector<int> codes;
+    std::vector<Key> keys;
+  } kCases[] = {
+      {"cursor key", {0x1B, '[', kGap, 'A'}, {keys::kUp}},
+      {"keypad digit", {0x1B, 'O', kGap, 'p'}, {text("0")}},
+      {"at every byte", {0x1B, '[', kGap, '1', kGap, '5', kGap, '~'}, {keys::function(5)}},
+      {"Linux console F1", {0x1B, '[', kGap, '[', kGap, 'A'}, {keys::function(1)}},
+      {"colour reply",
+       {0x1B, ']', '1', '1', ';', kGap, 'r', 'g', 'b', kGap, 0x07, 'n'},
+       {text("n")}},
+      {"ST split", {0x1B, ']', '1', 0x1B, kGap, '\\', 'y'}, {text("y")}},
+      {"a lone Escape does not wait",
+       {0x1B, kGap, '[', 'A'},
+       {keys::kEscape, text("["), text("A")}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(decodeAll(c.codes), c.keys);
+  }
+}
+
+// A sequence begun stays open at a pause in the input, and ends only when
+// the reader gives up on it.
+TEST(KeyDecoder, TimeOutEndsWhatIsBegun) {
+  KeyDecoder decoder;
+  EXPECT_EQ(decoder.feed(0x1B), std::nullopt);
+  EXPECT_EQ(decoder.feed('['), std::nullopt);
+  EXPECT_EQ(decoder.feed(KeyDecoder::kNothingMore), std::nullopt);
+  EXPECT_TRUE(decoder.waitsForMore());
+  EXPECT_EQ(decoder.timeOut(), kOtherKey);
+  EXPECT_FALSE(decoder.waitsForMore());
+  EXPECT_EQ(decoder.feed('A'), text("A"));
+  EXPECT_EQ(decoder.timeOut(), std::nullopt);  // nothing begun
+  EXPECT_EQ(decoder.feed('x'), text("x"));
+}
+
 // Whether an Escape stands alone is only known once nothing more follows.
 TEST(KeyDecoder, EscapeCountsOnceNothingMoreFollows) {
   KeyDecoder decoder;
@@ -220,6 +301,129 @@ TEST(KeyDecoder, KeypadCodes) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.code);
     EXPECT_EQ(decodeAll({c.code}), std::vector<Key>{c.key});
+  }
+}
+
+// Key strings of terminal descriptions as infocmp shows them, with the code
+// the library reports for each string. Extensions get codes from 01000 on.
+const std::vector<DescribedKey> kXterm = {
+    {"khome", "\x1bOH", keycodes::kHome},
+    {"kend", "\x1bOF", keycodes::kEnd},
+    {"kcuu1", "\x1bOA", keycodes::kUp},
+    {"kpp", "\x1b[5~", keycodes::kPageUp},
+    {"ka1", "\x1bOw", keycodes::kKeypadUpperLeft},
+    {"ka3", "\x1bOy", keycodes::kKeypadUpperRight},
+    {"kb2", "\x1bOu", keycodes::kKeypadCentre},
+    {"kc1", "\x1bOq", keycodes::kKeypadLowerLeft},
+    {"kc3", "\x1bOs", keycodes::kKeypadLowerRight},
+    {"kp5", "\x1bOE", 0542},
+    {"kpADD", "\x1bOk", 01001},
+    {"kpSUB", "\x1bOm", 01002},
+    {"kpMUL", "\x1bOj", 01003},
+    {"kpDIV", "\x1bOo", 01004},
+    {"kpDOT", "\x1bOn", 01005},
+    {"kpCMA", "\x1bOl", 01006},
+    {"kpZRO", "\x1bOp", 01007},
+};
+const std::vector<DescribedKey> kPutty = {
+    {"khome", "\x1b[1~", keycodes::kHome},
+    {"kend", "\x1b[4~", keycodes::kEnd},
+    {"ka1", "\x1bOq", keycodes::kKeypadUpperLeft},
+    {"kp1", "\x1bOq", keycodes::kKeypadUpperLeft},
+    {"kc1", "\x1bOp", keycodes::kKeypadLowerLeft},
+    {"kpZRO", "\x1bOp", keycodes::kKeypadLowerLeft},
+    {"kc3", "\x1bOn", keycodes::kKeypadLowerRight},
+    {"kpDOT", "\x1bOn", keycodes::kKeypadLowerRight},
+    {"kp7", "\x1bOw", 01010},
+    {"kpADD", "\x1bOl", 01011},
+    {"kpDIV", "\x1bOQ", 01012},
+    {"kpMUL", "\x1bOR", 01013},
+    {"kpSUB", "\x1bOS", 01014},
+};
+// Keypad corners that send the editing keys' own strings.
+const std::vector<DescribedKey> kSt = {
+    {"khome", "\x1b[1~", keycodes::kKeypadUpperLeft},
+    {"kend", "\x1b[4~", keycodes::kEnd},
+    {"kpp", "\x1b[5~", keycodes::kPageUp},
+    {"knp", "\x1b[6~", keycodes::kPageDown},
+    {"ka1", "\x1b[1~", keycodes::kKeypadUpperLeft},
+    {"ka3", "\x1b[5~", keycodes::kPageUp},
+    {"kb2", "\x1bOu", keycodes::kKeypadCentre},
+    {"kc1", "\x1b[4~", keycodes::kEnd},
+    {"kc3", "\x1b[6~", keycodes::kPageDown},
+};
+const std::vector<DescribedKey> kLinux = {
+    {"khome", "\x1b[1~", keycodes::kHome},
+    {"kb2", "\x1b[G", keycodes::kKeypadCentre},
+    {"ka1", "\x1bOw", 0},  // a string the library reports no code for
+};
+
+TEST(KeyDecoder, KeypadKeysOfTerminalDescriptions) {
+  using Keys = std::vector<std::pair<int, Key>>;
+  const struct {
+    const char* name;
+    const std::vector<DescribedKey>& described;
+    Keys keys;
+  } kCases[] = {
+      {"xterm",
+       kXterm,
+       {{0542, text("5")},
+        {01001, text("+")},
+        {01002, text("-")},
+        {01003, text("*")},
+        {01004, text("/")},
+        {01005, text(".")},
+        {01006, text(",")},
+        {01007, text("0")},
+        {keycodes::kKeypadUpperLeft, text("7")},
+        {keycodes::kKeypadUpperRight, text("9")},
+        {keycodes::kKeypadCentre, text("5")},
+        {keycodes::kKeypadLowerLeft, text("1")},
+        {keycodes::kKeypadLowerRight, text("3")}}},
+      {"putty: the keypad's names win over the corners' strings",
+       kPutty,
+       {{keycodes::kKeypadUpperLeft, text("1")},
+        {keycodes::kKeypadLowerLeft, text("0")},
+        {keycodes::kKeypadLowerRight, text(".")},
+        {01010, text("7")},
+        {01011, text("+")},
+        {01012, text("/")},
+        {01013, text("*")},
+        {01014, text("-")}}},
+      {"st: Home, End and the pages stay",
+       kSt,
+       {{keycodes::kKeypadUpperLeft, keys::kHome},
+        {keycodes::kPageUp, keys::kPageUp},
+        {keycodes::kKeypadCentre, text("5")},
+        {keycodes::kEnd, keys::kEnd},
+        {keycodes::kPageDown, keys::kPageDown}}},
+      {"linux: no keypad string", kLinux, {}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(keypadKeys(c.described), c.keys);
+  }
+}
+
+// A time typed on xterm's keypad in application mode is that time, and the
+// real Home and End keys stay Home and End.
+TEST(KeyDecoder, KeypadCodesTypeTheirCharacters) {
+  KeyDecoder decoder(keypadKeys(kXterm));
+  EXPECT_EQ(decodeAll(decoder, {keycodes::kKeypadLowerLeft, 01007, keycodes::kKeypadLowerRight,
+                                01005, keycodes::kKeypadUpperLeft, keycodes::kKeypadCentre,
+                                keycodes::kHome, keycodes::kEnd, keycodes::kEnter}),
+            (std::vector<Key>{text("1"), text("0"), text("3"), text("."), text("7"), text("5"),
+                              keys::kHome, keys::kEnd, keys::kEnter}));
+}
+
+TEST(KeyDecoder, DescribedKeyNamesCoverTheKeypad) {
+  const std::vector<const char*>& names = describedKeyNames();
+  for (const char* name : {"ka1", "ka3", "kb2", "kc1", "kc3", "kp5", "kpZRO", "kpADD", "kpSUB",
+                           "kpMUL", "kpDIV", "kpDOT", "kpCMA", "khome", "kend"}) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(std::find_if(names.begin(), names.end(),
+                           [name](const char* n) { return std::string_view(n) == name; }),
+              names.end());
   }
 }
 
