@@ -58,7 +58,7 @@ int reports(int repeats) {
                                         velorin::entry::printsReport(harness.record(i)));
       velorin::report::runReport(harness.record(i), harness.tables(), chart, channel);
       (void)velorin::report::printClosingSections(harness.tables(), chart, channel,
-                                                 "Computed with Velorin from its built-in tables");
+                                                  "Computed with Velorin from its built-in tables");
       bytes += printer.byteCount();
     }
   }

@@ -184,7 +184,9 @@ void replayCalls(benchmark::State& state, houses::HouseSystem system) {
 void BM_MathFloor(benchmark::State& state, houses::HouseSystem system) {
   replayCalls<replay<false>>(state, system);
 }
-void BM_MathChain(benchmark::State& state, houses::HouseSystem system) { replayCalls<replay<true>>(state, system); }
+void BM_MathChain(benchmark::State& state, houses::HouseSystem system) {
+  replayCalls<replay<true>>(state, system);
+}
 
 void BM_Report(benchmark::State& state) {
   ChartHarness harness(houses::HouseSystem::placidus, entry::kPrintMode);
@@ -272,14 +274,18 @@ BENCHMARK_CAPTURE(BM_Chart, equal, houses::HouseSystem::equal)->Name("chart/equa
 BENCHMARK_CAPTURE(BM_ChartFresh, placidus, houses::HouseSystem::placidus)
     ->Name("chartFresh/placidus")
     ->UseManualTime();
-BENCHMARK_CAPTURE(BM_ChartFresh, koch, houses::HouseSystem::koch)->Name("chartFresh/koch")->UseManualTime();
+BENCHMARK_CAPTURE(BM_ChartFresh, koch, houses::HouseSystem::koch)
+    ->Name("chartFresh/koch")
+    ->UseManualTime();
 BENCHMARK_CAPTURE(BM_ChartFresh, equal, houses::HouseSystem::equal)
     ->Name("chartFresh/equal")
     ->UseManualTime();
-BENCHMARK_CAPTURE(BM_MathFloor, placidus, houses::HouseSystem::placidus)->Name("mathFloor/placidus");
+BENCHMARK_CAPTURE(BM_MathFloor, placidus, houses::HouseSystem::placidus)
+    ->Name("mathFloor/placidus");
 BENCHMARK_CAPTURE(BM_MathFloor, koch, houses::HouseSystem::koch)->Name("mathFloor/koch");
 BENCHMARK_CAPTURE(BM_MathFloor, equal, houses::HouseSystem::equal)->Name("mathFloor/equal");
-BENCHMARK_CAPTURE(BM_MathChain, placidus, houses::HouseSystem::placidus)->Name("mathChain/placidus");
+BENCHMARK_CAPTURE(BM_MathChain, placidus, houses::HouseSystem::placidus)
+    ->Name("mathChain/placidus");
 BENCHMARK_CAPTURE(BM_MathChain, koch, houses::HouseSystem::koch)->Name("mathChain/koch");
 BENCHMARK_CAPTURE(BM_MathChain, equal, houses::HouseSystem::equal)->Name("mathChain/equal");
 BENCHMARK(BM_Report)->Name("report")->UseManualTime();
