@@ -44,7 +44,7 @@ static constexpr FormField kFields[] = {
 };
 // clang-format on
 
-// Positions of the fields in kFields (EntryField - 1).
+// Positions of the fields in kFields, in the order the form asks them.
 enum FieldIndex : std::size_t {
   kName,
   kDate,
