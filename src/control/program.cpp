@@ -32,7 +32,8 @@ int runProgram(console::Console& console, printer::Printer& printer, const Setti
                const places::Resolver& resolver) {
   for (;;) {
     CycleState state{};
-    // Program start: the sign names; entry stage: the body names and aspect rows.
+    // The sign names, body names and aspect rows before the form; the reals
+    // follow from the same stream as the chart is computed.
     state.tables = readReferenceTables(state.stream);
 
     std::string dataCorrectAnswer;  // shown on the form; the cycle needs only the outcome

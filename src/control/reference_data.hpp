@@ -25,9 +25,9 @@ inline constexpr std::size_t kItemCount = kTextItemCount + kRealItemCount;
 using text::AspectTable;
 
 // One read position over the items. Each cycle reads exactly the stored
-// sequence from a new stream of its own: the signs at program start, the bodies
-// and aspects at the entry stage, 16 reals for the Sun and 377 for Mercury to
-// Pluto. A read past the end gives an empty text or 0 and still counts.
+// sequence from a new stream of its own: the signs, bodies and aspects before
+// the form, then 16 reals for the Sun and 377 for Mercury to Pluto as the chart
+// is computed. A read past the end gives an empty text or 0 and still counts.
 class ReferenceDataStream final : public ephemeris::RealStream {
  public:
   // The item at the read position as stored (a number item as its decimal text).

@@ -50,10 +50,6 @@ class FixedString {
   constexpr FixedString& operator+=(char c) noexcept { return append(1, c); }
 
   constexpr void clear() noexcept { size_ = 0; }
-  // Keeps the first `count` bytes (no effect when the text is shorter).
-  constexpr void truncate(std::size_t count) noexcept {
-    if (count < size_) size_ = count;
-  }
 
   [[nodiscard]] constexpr std::string_view view() const noexcept { return {chars_.data(), size_}; }
   constexpr operator std::string_view() const noexcept { return view(); }  // NOLINT

@@ -43,7 +43,7 @@ TEST(FixedString, AppendsAreCutAtTheCapacity) {
 // characters count, never what its storage holds beyond them.
 TEST(FixedString, AppendOfAFixedTextTakesOnlyItsCharacters) {
   FixedString<6> shortened("abcdef");
-  shortened.truncate(2);
+  shortened.assign("ab");  // "cdef" stays in the storage behind the text
   FixedString<16> text("<");
   text += shortened;
   EXPECT_EQ(text.view(), "<ab");
