@@ -5,12 +5,13 @@
 #include <string>
 
 #include "console/virtual_console.hpp"
+#include "support/utf8_columns.hpp"
 
 namespace velorin::console {
 namespace {
 
 std::string padded(const std::string& text, int width = kColumns) {
-  return text + std::string(static_cast<std::size_t>(width) - decodeUtf8(text).size(), ' ');
+  return text + std::string(static_cast<std::size_t>(width) - support::columnsOf(text), ' ');
 }
 
 TEST(LineEditor, EditingKeys) {

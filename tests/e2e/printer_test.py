@@ -182,6 +182,24 @@ class PrintMode(PrinterTestCase):
         self.assertIn("Horoscope of Łódź Zürich".encode("utf-8"), papers[0].split(b"\r\n"))
         self.assertEqual(papers[1], papers[0])
 
+    def test_letters_beyond_ascii_print_in_utf8_in_any_locale(self):
+        # The screen of the C locale shows them as "?"; the paper is the same.
+        answers = ["Łódź Zürich"] + PRINT_ANSWERS[1:]
+        papers = []
+        for locale in ["C.UTF-8", "C"]:
+            with self.subTest(locale):
+                term = self.terminal()
+                term.start(printer("file")["binary"], env={"LANG": locale, "LC_ALL": locale})
+                term.wait_for("Data correct")
+                fill_form(term, answers)
+                # the rule above the prompt is drawn otherwise outside UTF-8
+                term.wait_for("Another horoscope (y/n)?")
+                papers.append(self.printed(term))
+                term.send("n")
+                self.assertEqual(term.exit_status(), 0)
+        self.assertIn("Horoscope of Łódź Zürich".encode("utf-8"), papers[0].split(b"\r\n"))
+        self.assertEqual(papers[1], papers[0])
+
     def test_screen_mode_never_opens_the_printer(self):
         term = self.terminal()
         self.start_at_form(term, "missing_folder")  # a printer that would fail

@@ -311,6 +311,20 @@ class HandingBack(TerminalTestCase):
                 else:
                     self.assertHandedBackWithoutAlternateScreen(term)
 
+    def test_without_an_alternate_screen_n_leaves_it_cleared_and_a_signal_the_last_screen(self):
+        # (name, key at the closing prompt, status, whether the prompt's page stays)
+        cases = [("n", "n", 0, False), ("Ctrl-C", CTRL_C, 128 + signal.SIGINT, True)]
+        for name, key, status, page_stays in cases:
+            with self.subTest(name):
+                term = self.terminal()
+                self.start_at_form(term, env={"TERM": "linux"})
+                fill_form(term, SCREEN_ANSWERS)
+                prompt = page_to_closing_prompt(term)[-1]
+                term.send(key)
+                self.assertEqual(term.exit_status(), status)
+                self.assertScreen(term, prompt if page_stays else [" " * 80] * 25)
+                self.assertHandedBackWithoutAlternateScreen(term)
+
     def test_keys_typed_ahead_never_reach_the_shell(self):
         # Typed while velorin is stopped, so it cannot have read them; the
         # launcher then reads from the terminal as the shell would.

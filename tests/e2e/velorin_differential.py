@@ -380,9 +380,12 @@ class Session:
         except BaseException:
             self.close()
             raise
-        # ("size", (columns, rows)), ("printer", "file" or "command"),
-        # ("report", "screen" or "print") and ("restart", where)
-        self.covered = {("size", self.size), ("printer", self.printer)} | plan.covered
+        # ("size", (columns, rows)), ("report", "screen" or "print"),
+        # ("restart", where) and ("printer", "file" or "command"), the last
+        # only when a report went to the printer
+        self.covered = {("size", self.size)} | plan.covered
+        if ("report", "print") in plan.covered:
+            self.covered.add(("printer", self.printer))
 
     def _play(self, plan):
         """The waits of the session on the virtual console, each answered as

@@ -11,8 +11,8 @@ namespace velorin::support {
 // Obliquity of the ecliptic at the epoch, radians (23.452294 degrees).
 inline const double kEpochObliquity = maths::degToRad(23.452294);
 
-// The time scale at the epoch, 31 December 1899 at 0h universal time: day
-// number 2415020, no hours, no centuries.
+// The time scale at the epoch: the day number of 31 December 1899 (2415020),
+// no hours and no centuries, so the Greenwich sidereal time is its constant.
 inline timescale::TimeScale epochTimeScale() {
   return timescale::TimeScale{2415020.0, 0.0, 0.0, kEpochObliquity};
 }
