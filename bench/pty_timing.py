@@ -14,7 +14,9 @@ the user waits for:
 Each run then pages through the report in screen mode, answers "y", fills a
 second form in print mode and ends with "n"; the peak resident memory of that
 whole session is the program's VmHWM at the last prompt. Medians over the
-runs are printed as JSON.
+runs are printed as JSON, with the number of runs in which the atlas library
+was in the program at the last prompt: the answers name no place, so it must
+be none.
 
   pty_timing.py PROGRAM [--runs N] [--limit MINIMAL_CURSES_PROGRAM]
 """
@@ -32,6 +34,7 @@ import sys
 import termios
 import time
 
+ATLAS_LIBRARY = "libgeonames.so"
 QUIET_S = 0.08  # silence that ends an output burst
 TIMEOUT_S = 20.0
 
@@ -95,6 +98,11 @@ class Session:
                 if line.startswith("VmHWM:"):
                     return int(line.split()[1]) / 1024.0
         raise RuntimeError("no VmHWM for the program")
+
+    def atlas_loaded(self):
+        """Whether the atlas library is mapped into the program."""
+        with open("/proc/%d/maps" % self.pid) as f:
+            return any(ATLAS_LIBRARY in line for line in f)
 
     def finish(self):
         """Drains the output until the program ends; keeps its exit status."""
@@ -171,11 +179,12 @@ def scripted_session(s):
     s.send("\r")
     s.burst("Another horoscope")
     rss = s.peak_rss_mb()
+    atlas = s.atlas_loaded()
     s.send("n")
     s.finish()
     if not os.WIFEXITED(s.status) or os.WEXITSTATUS(s.status) != 0:
         raise RuntimeError("program ended with status %r" % s.status)
-    return startup, first_page, rss
+    return startup, first_page, rss, atlas
 
 
 def main():
@@ -185,13 +194,15 @@ def main():
     parser.add_argument("--limit")
     args = parser.parse_args()
     startups, pages, rss, limits = [], [], [], []
+    atlas_runs = 0
     for _ in range(args.runs):
         if args.limit:
             limits.append(limit_run(args.limit) * 1000.0)
-        a, b, c = one_run(args.program)
+        a, b, c, atlas = one_run(args.program)
         startups.append(a * 1000.0)
         pages.append(b * 1000.0)
         rss.append(c)
+        atlas_runs += atlas
     result = {}
     if limits:
         result = {
@@ -208,6 +219,7 @@ def main():
         "first_page_ms_min": min(pages),
         "rss_mb": statistics.median(rss),
         "rss_mb_max": max(rss),
+        "atlas_loaded_runs": atlas_runs,
     }))
 
 

@@ -112,6 +112,8 @@ def main():
         fmt(pty.get("first_page_ms"), ".2f"), fmt(pty.get("first_page_ms_min"), ".2f")))
     print("  peak RSS over the session   %s MB (max %s)" % (
         fmt(pty.get("rss_mb"), ".1f"), fmt(pty.get("rss_mb_max"), ".1f")))
+    print("  atlas loaded without a name %s of %s runs" % (
+        fmt(pty.get("atlas_loaded_runs"), "d"), pty.get("runs", "-")))
     print()
 
     chart_report = ns("chart/placidus") + report if ns("chart/placidus") and report else None

@@ -68,9 +68,26 @@ string(SUBSTRING "${velorin_licence_text}" ${velorin_notice_start} -1 velorin_no
 string(STRIP "${velorin_notice}" velorin_notice)
 string(REPLACE "\n\n" "\n.\n" velorin_notice "${velorin_notice}")
 string(REPLACE "\n" "\n " velorin_notice "${velorin_notice}")
+# Its header also names what the program holds or uses of others' work for
+# the names of zones and places, and under which terms.
 file(WRITE ${velorin_doc_dir}/copyright.new
      "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
      "Upstream-Name: velorin\n"
+     "Comment: For the names of zones and places the program holds or uses the\n"
+     " work of others:\n"
+     " .\n"
+     " Code of the date/tz headers, compiled into the program, and its library\n"
+     " (package libdate-tz3): Copyright 2015 Howard Hinnant and others, under the\n"
+     " Expat licence, whose notice is the one below.\n"
+     " .\n"
+     " The time-zone database (package tzdata): in the public domain.\n"
+     " .\n"
+     " The atlas library (package libgeonames0), loaded only when a place name is\n"
+     " looked up and not part of this package: Copyright 2015 Canonical Ltd.,\n"
+     " 2022 UBports Foundation, under the GNU General Public License version 3\n"
+     " (GPL-3, /usr/share/common-licenses/GPL-3). Its places come from GeoNames\n"
+     " (geonames.org) under the Creative Commons Attribution 4.0 International\n"
+     " licence (CC-BY-4.0, https://creativecommons.org/licenses/by/4.0/).\n"
      "\n"
      "Files: *\n"
      "Copyright: ${velorin_copyright_holder}\n"
@@ -130,11 +147,15 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client")
 # The libraries the program links decide the dependencies; without the Debian
 # tool that reads them, name the ones the program links.
+# The zone database and the atlas library are read at run time, not linked:
+# no tool finds them, so they are named here too.
 find_program(VELORIN_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(VELORIN_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "tzdata, libgeonames0")
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, libncursesw6, libtinfo6")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS
+      "libc6, libgcc-s1, libstdc++6, libncursesw6, libtinfo6, libdate-tz3, tzdata, libgeonames0")
 endif()
 
 # The source tarball: the tree at its top, without version control, build

@@ -22,7 +22,10 @@ std::optional<ZoneName> SystemResolver::zoneNamed(std::string_view answer) const
 }
 
 std::optional<Place> SystemResolver::placeNamed(std::string_view answer) const {
-  return atlas_.find(answer);
+  // without the zone database no name is known, places included
+  auto place = atlas_.find(answer);
+  if (!place || !zones_.spelled(place->zone)) return {};
+  return place;
 }
 
 std::optional<ZoneReading> SystemResolver::readZone(std::string_view zone,

@@ -132,9 +132,13 @@ dpkg-deb -x "$package" "$extract_dir"
 needed=$(objdump -p "$extract_dir/usr/bin/velorin" 2>/dev/null | awk '$1 == "NEEDED" {print $2}' || true)
 declare -A library_package=(
   [libc.so.6]=libc6 [libm.so.6]=libc6 [libstdc++.so.6]=libstdc++6 [libgcc_s.so.1]=libgcc-s1
-  [libncursesw.so.6]=libncursesw6 [libtinfo.so.6]=libtinfo6
+  [libncursesw.so.6]=libncursesw6 [libtinfo.so.6]=libtinfo6 [libdate-tz.so.3]=libdate-tz3
 )
+# The zone database and the atlas library, read at run time without linking.
 missing=()
+for wanted in tzdata libgeonames0; do
+  grep -Fxq "$wanted" <<<"$depends_names" || missing+=("$wanted, read at run time")
+done
 for library in $needed; do
   wanted=${library_package[$library]:-}
   if [[ -z $wanted ]]; then
@@ -201,6 +205,32 @@ if [[ $(head -n 1 "$copyright") == "Format: https://www.debian.org/doc/packaging
 else
   fail "the copyright file does not carry LICENSE:"
   cat "$copyright"
+fi
+# Its header names the terms of what the program holds or uses of others' work.
+others=$(sed -n '/^Comment:/,/^$/p' "$copyright" | sed '$d')
+expected_others=$(cat <<'EOF_OTHERS'
+Comment: For the names of zones and places the program holds or uses the
+ work of others:
+ .
+ Code of the date/tz headers, compiled into the program, and its library
+ (package libdate-tz3): Copyright 2015 Howard Hinnant and others, under the
+ Expat licence, whose notice is the one below.
+ .
+ The time-zone database (package tzdata): in the public domain.
+ .
+ The atlas library (package libgeonames0), loaded only when a place name is
+ looked up and not part of this package: Copyright 2015 Canonical Ltd.,
+ 2022 UBports Foundation, under the GNU General Public License version 3
+ (GPL-3, /usr/share/common-licenses/GPL-3). Its places come from GeoNames
+ (geonames.org) under the Creative Commons Attribution 4.0 International
+ licence (CC-BY-4.0, https://creativecommons.org/licenses/by/4.0/).
+EOF_OTHERS
+)
+if [[ $others == "$expected_others" ]]; then
+  pass "copyright: the terms of date/tz (Expat), tzdata, the atlas (GPL-3) and its data (CC-BY-4.0)"
+else
+  fail "the copyright file's header does not name the others' terms:"
+  diff <(echo "$expected_others") <(echo "$others") || true
 fi
 
 # The changelog is Debian's, its newest entry is this version.

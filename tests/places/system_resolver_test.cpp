@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "places/name_key.hpp"
@@ -254,6 +255,37 @@ TEST(SystemResolverPlaces, AZoneMayBeNamedByAPlace) {
     EXPECT_EQ(named->place->name, c.place);
     EXPECT_EQ(named->place->zone, c.zone);
   }
+}
+
+// Manchester, 1 June 1840, 12.00: no standard time yet, so the clocks kept the
+// town's own mean time, four seconds of time per minute of arc. From 2.15 W
+// (general reference) that is 9 minutes behind Greenwich: Greenwich time 12.09;
+// the atlas's 2.14 W gives 8 minutes 56 seconds, 12.09 to the nearest minute.
+TEST(SystemResolverPlaces, BeforeStandardTimeAPlaceKeepsItsOwnMeanTime) {
+  const SystemResolver resolver;
+  const auto named = resolver.zoneNamed("Manchester");
+  ASSERT_TRUE(named.has_value());
+  ASSERT_TRUE(named->place.has_value());
+  EXPECT_EQ(named->zone, "Europe/London");
+  EXPECT_NEAR(named->place->longitudeEast, -(2 + 15.0 / 60), kDegreesOfArc);
+
+  const LocalTime local{1840, 6, 1, 12, 0};
+  const auto reading = resolver.readZone(named->zone, local);
+  ASSERT_TRUE(reading.has_value());
+  EXPECT_STREQ(caseName(reading->clockCase), caseName(ClockCase::kLocalMeanTime));
+  EXPECT_EQ(reading->summerMinutes, 0);
+  EXPECT_EQ(reading->abbreviation, "LMT");
+  // Greenwich time to the nearest minute from a longitude in minutes of arc
+  const auto greenwich = [&](long arcMinutesEast) {
+    const long seconds = 12 * 3600 - 4 * arcMinutesEast;
+    ZoneReading ownMeanTime = *reading;
+    ownMeanTime.offsetMinutes = 12 * 60 - static_cast<int>((seconds + 30) / 60);
+    return universalTime(local, ownMeanTime);
+  };
+  EXPECT_EQ(greenwich(-(2 * 60 + 15)), "12.09");
+  EXPECT_EQ(greenwich(std::lround(named->place->longitudeEast * 60)), "12.09");
+  // the zone's own mean time is London's, a minute behind Greenwich, not Manchester's
+  EXPECT_EQ(universalTime(local, *reading), "12.01");
 }
 
 TEST(SystemResolverPlaces, WithoutTheAtlasEveryPlaceIsRefused) {

@@ -1,7 +1,8 @@
 // Reads "zone year month day hour minute" lines and prints for each what the
 // system resolver makes of it: universal time in minutes from 1970, the
 // summer minutes, the clock case and the abbreviation, or "none". With
-// --zones, prints every zone name of the database instead.
+// --zones, prints every zone name of the database instead; with --names,
+// reads answers and prints the zone and the place each names, or "none".
 #include <date/date.h>
 
 #include <iostream>
@@ -35,6 +36,17 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) == "--zones") {
     const velorin::places::ZoneDatabase zones;
     for (const auto& name : zones.names()) std::cout << name << '\n';
+    return 0;
+  }
+  if (argc == 2 && std::string(argv[1]) == "--names") {
+    const velorin::places::SystemResolver resolver;
+    std::string answer;
+    while (std::getline(std::cin, answer)) {
+      const auto named = resolver.zoneNamed(answer);
+      const auto place = resolver.placeNamed(answer);
+      std::cout << (named ? named->zone : "none") << " | "
+                << (place ? place->name + ", " + place->country : "none") << '\n';
+    }
     return 0;
   }
   // No atlas: the zones alone are probed.
