@@ -13,6 +13,7 @@ std::string helpText(const ProgramFacts& facts) {
       "\n"
       "Velorin computes a natal horoscope from the birth data typed into its\n"
       "one-screen form and shows the report in an 80x25 terminal, or also prints it.\n"
+      "Zones and places may be named: Europe/Berlin or Berlin where a zone is asked.\n"
       "\n"
       "Keys: Enter ends an answer; Backspace, Delete, Left, Right, Home, End and\n"
       "Ctrl-U edit it. Any key goes on at \"Press any key to continue\"; at\n"
