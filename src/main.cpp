@@ -15,10 +15,6 @@
 #include "console/console.hpp"
 #include "control/command_line.hpp"
 #include "control/program.hpp"
-#include "places/resolver.hpp"
-#ifdef VELORIN_SYSTEM_NAMES
-#include "places/system_resolver.hpp"
-#endif
 #include "printer/device_printer.hpp"
 #include "printer/printer.hpp"
 #include "terminal/terminal_console.hpp"
@@ -42,18 +38,6 @@ bool writeAll(int stream, std::string_view text) {
 void report(std::string line) {
   line += '\n';
   writeAll(STDERR_FILENO, line);
-}
-
-// The zone and place names the form resolves: those of the system's
-// time-zone database and atlas, read at the first name; none in a build
-// without them.
-const velorin::places::Resolver& formNames() {
-#ifdef VELORIN_SYSTEM_NAMES
-  return velorin::places::systemResolver();
-#else
-  static const velorin::places::NoResolver kNone;
-  return kNone;
-#endif
 }
 
 }  // namespace
@@ -83,7 +67,7 @@ int main(int argc, char** argv) {
         [&session](std::function<void()> undo) { session.addUndo(std::move(undo)); });
     status = control::runProgram(terminal, *printer,
                                  control::Settings{settings::kDedication, settings::kNotice},
-                                 formNames());
+                                 control::systemNames());
   } catch (const console::SessionEnd& end) {
     status = end.exitStatus();
     message = end.what();

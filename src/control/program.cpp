@@ -8,6 +8,9 @@
 #include "entry/entry_form.hpp"
 #include "report/closing_section.hpp"
 #include "report/report_driver.hpp"
+#ifdef VELORIN_SYSTEM_NAMES
+#include "places/system_resolver.hpp"
+#endif
 
 namespace velorin::control {
 
@@ -27,6 +30,15 @@ struct CycleState {
 }
 
 }  // namespace
+
+const places::Resolver& systemNames() {
+#ifdef VELORIN_SYSTEM_NAMES
+  return places::systemResolver();
+#else
+  static const places::NoResolver kNone;
+  return kNone;
+#endif
+}
 
 int runProgram(console::Console& console, printer::Printer& printer, const Settings& settings,
                const places::Resolver& resolver) {
