@@ -16,9 +16,8 @@ const ProgramFacts kFacts{"1.1.0", "/dev/lp0"};
 constexpr std::string_view kHelp =
     "Usage: velorin [--help | --version]\n"
     "\n"
-    "Velorin computes a natal horoscope from the birth data typed into its\n"
-    "one-screen form and shows the report in an 80x25 terminal, or also prints it.\n"
-    "Zones and places may be named: Europe/Berlin or Berlin where a zone is asked.\n"
+    "Velorin computes a natal horoscope from the birth data typed into its form\n"
+    "(zones and places by name too) and shows it in an 80x25 terminal or prints it.\n"
     "\n"
     "Keys: Enter ends an answer; Backspace, Delete, Left, Right, Home, End and\n"
     "Ctrl-U edit it. Any key goes on at \"Press any key to continue\"; at\n"
