@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -235,7 +236,8 @@ TEST(NamedBirths, PrintTheResolvedNamesAndTheirGreenwichTime) {
     const std::size_t notes = record->nameNotes.size();
     ASSERT_GT(notes, 0U);
     // The Input section: eight label lines, the notes, then the section end.
-    const std::vector<std::string> input(lines.begin() + 11, lines.begin() + 19 + notes);
+    const std::vector<std::string> input(lines.begin() + 11,
+                                         lines.begin() + 19 + static_cast<std::ptrdiff_t>(notes));
     if (!c.input.empty()) {
       EXPECT_EQ(input, c.input);
     }
