@@ -247,6 +247,7 @@ TEST(NamedBirths, PrintTheResolvedNamesAndTheirGreenwichTime) {
     EXPECT_EQ(lines[51 + notes].substr(0, 10), "Pars      ");
     for (std::size_t i = 52 + notes; i < 72; ++i) EXPECT_EQ(lines[i], "") << "line " << i + 1;
     EXPECT_EQ(lines[72], "Elements and crosses");
+    EXPECT_EQ(lines.size() % 72, 0U);  // whole pages to the end
     for (const std::string& line : lines) EXPECT_LE(support::columnsOf(line), 79U) << line;
   }
 }
