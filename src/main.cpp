@@ -13,7 +13,6 @@
 #include "console/console.hpp"
 #include "control/command_line.hpp"
 #include "control/program.hpp"
-#include "places/resolver.hpp"
 #include "printer/device_printer.hpp"
 #include "printer/printer.hpp"
 #include "terminal/terminal_console.hpp"
@@ -63,9 +62,9 @@ int main(int argc, char** argv) {
     const std::unique_ptr<printer::Printer> printer = printer::makePrinter(
         printer::chosenPrinterSetting(std::getenv("VELORIN_PRINTER"), settings::kPrinterDevice),
         terminal, terminal);
-    const places::NoResolver resolver;
-    status = control::runProgram(
-        terminal, *printer, control::Settings{settings::kDedication, settings::kNotice}, resolver);
+    status = control::runProgram(terminal, *printer,
+                                 control::Settings{settings::kDedication, settings::kNotice},
+                                 control::systemNames());
   } catch (const console::SessionEnd& end) {
     status = end.exitStatus();
     message = end.what();

@@ -11,8 +11,8 @@ std::string helpText(const ProgramFacts& facts) {
   std::string text =
       "Usage: velorin [--help | --version]\n"
       "\n"
-      "Velorin computes a natal horoscope from the birth data typed into its\n"
-      "one-screen form and shows the report in an 80x25 terminal, or also prints it.\n"
+      "Velorin computes a natal horoscope from the birth data typed into its form\n"
+      "(zones and places by name too) and shows it in an 80x25 terminal or prints it.\n"
       "\n"
       "Keys: Enter ends an answer; Backspace, Delete, Left, Right, Home, End and\n"
       "Ctrl-U edit it. Any key goes on at \"Press any key to continue\"; at\n"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -15,8 +16,8 @@ const ProgramFacts kFacts{"1.1.0", "/dev/lp0"};
 constexpr std::string_view kHelp =
     "Usage: velorin [--help | --version]\n"
     "\n"
-    "Velorin computes a natal horoscope from the birth data typed into its\n"
-    "one-screen form and shows the report in an 80x25 terminal, or also prints it.\n"
+    "Velorin computes a natal horoscope from the birth data typed into its form\n"
+    "(zones and places by name too) and shows it in an 80x25 terminal or prints it.\n"
     "\n"
     "Keys: Enter ends an answer; Backspace, Delete, Left, Right, Home, End and\n"
     "Ctrl-U edit it. Any key goes on at \"Press any key to continue\"; at\n"
@@ -86,8 +87,11 @@ TEST(CommandLine, HelpFitsAnEightyColumnTerminal) {
 TEST(CommandLine, HelpNamesThePrinterOfTheBuild) {
   const std::vector<std::string> lines =
       linesOf(answer({"--help"}, ProgramFacts{"1.1.0", "|lp -o raw"}).text);
-  ASSERT_GT(lines.size(), 12u);
-  EXPECT_EQ(lines[12],
+  const auto setting = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.rfind("  VELORIN_PRINTER ", 0) == 0;
+  });
+  ASSERT_LT(std::distance(lines.begin(), setting) + 1, std::ssize(lines));
+  EXPECT_EQ(*(setting + 1),
             "                   or |command that reads them; unset or empty: |lp -o raw");
 }
 

@@ -27,7 +27,6 @@
 #include "console/key.hpp"
 #include "console/virtual_console.hpp"
 #include "control/program.hpp"
-#include "places/resolver.hpp"
 #include "printer/printer.hpp"
 
 namespace {
@@ -102,7 +101,7 @@ int main(int argc, char** argv) {
   try {
     status = control::runProgram(console, printer,
                                  control::Settings{settings::kDedication, settings::kNotice},
-                                 velorin::places::NoResolver{});
+                                 control::systemNames());
   } catch (const console::SessionEnd& end) {
     status = end.exitStatus();
   }

@@ -10,6 +10,7 @@
 #include "entry/fields.hpp"
 #include "maths/angle_math.hpp"
 #include "places/resolver.hpp"
+#include "support/fake_resolver.hpp"
 #include "support/utf8_columns.hpp"
 
 namespace velorin::entry {
@@ -313,6 +314,216 @@ TEST(EntryForm, TitleRowEndsInColumn63) {
     EXPECT_EQ(console.rowText(1), padded(c.title));
     EXPECT_EQ(console.rowText(2), padded(kRule));
     EXPECT_EQ(console.rowText(17), padded(kRule));
+  }
+}
+
+// One form filled in with the fake atlas and zones of the tests: the screens
+// at every question, the record, and whether the answers ran out first.
+struct NamedForm {
+  std::vector<Snapshot> waits;
+  BirthRecord record;
+  bool confirmed = false;
+  bool ranOut = false;
+};
+
+NamedForm fillNamedForm(const std::vector<std::string>& answers) {
+  static const support::FakeResolver kNames;
+  NamedForm form;
+  VirtualConsole console;
+  console.onKeyWait([&form](const VirtualConsole& seen) {
+    form.waits.push_back({seen.toString(), seen.cursorRow(), seen.cursorColumn(), true});
+  });
+  for (const std::string& answer : answers) console.typeLine(answer);
+  std::string answerText;
+  try {
+    form.confirmed = enterBirthData(console, kDedication, kNames, form.record, answerText) ==
+                     EntryOutcome::confirmed;
+  } catch (const console::SessionEnd&) {
+    form.ranOut = true;
+  }
+  return form;
+}
+
+// Zones and places given by name: the whole form as it stands when the data
+// are to be confirmed, with what every name resolved to below the hints, and
+// the hours the record holds.
+TEST(NamedForm, ShowsWhatEveryNameResolvedToBeforeTheDataAreConfirmed) {
+  const struct {
+    const char* title;
+    std::vector<std::string> answers;  // date, time, zone, saving, place, longitude, latitude
+    std::vector<std::string> shown;    // rows 5 to 11 as echoed
+    std::vector<std::string> notes;    // rows 19 on
+    double timeZoneHours;
+    double daylightSavingHours;
+    double longitudeEast;
+  } kCases[] = {
+      {"London in the winter of 1941: summer time all year",
+       {"15.01.1941", "12.00", "London", "", "", "", ""},
+       {"15.01.1941", "12.00", "London", "1.00", "London", "-0.08", "51.31"},
+       {"Zone Europe/London (BST): timezone 0.00, daylight saving 1.00",
+        "Place London, England, United Kingdom: 51.31 N, 0.08 W"},
+       0.0,
+       1.0,
+       -8 / 60.0},
+      {"London in the summer of 1941: double summer time",
+       {"15.06.1941", "12.00", "europe/london", "", "London", "", ""},
+       {"15.06.1941", "12.00", "europe/london", "2.00", "London", "-0.08", "51.31"},
+       {"Zone Europe/London (BDST): timezone 0.00, daylight saving 2.00",
+        "Place London, England, United Kingdom: 51.31 N, 0.08 W"},
+       0.0,
+       2.0,
+       -8 / 60.0},
+      {"a typed daylight saving, 0 too, is taken as typed",
+       {"15.06.1941", "12.00", "Europe/London", "0", "-", "-0.05", "51.30"},
+       {"15.06.1941", "12.00", "Europe/London", "-", "-", "-0.05", "51.30"},
+       {"Zone Europe/London (BDST): timezone 0.00, daylight saving 0.00"},
+       0.0,
+       0.0,
+       -5 / 60.0},
+      {"Amsterdam 1937: +1.20",
+       {"01.07.1937", "12.00", "Europe/Amsterdam", "", "", "4.54", "52.22"},
+       {"01.07.1937", "12.00", "Europe/Amsterdam", "1.00", "-", "4.54", "52.22"},
+       {"Zone Europe/Amsterdam (NST): timezone +0.20, daylight saving 1.00"},
+       20 / 60.0,
+       1.0,
+       4.9},
+      {"Berlin: the skipped hour takes the offset before the change",
+       {"28.03.2021", "2.30", "Berlin", "", "", "", ""},
+       {"28.03.2021", "2.30", "Berlin", "-", "Berlin", "13.25", "52.31"},
+       {"Zone Europe/Berlin (CET): timezone +1.00, daylight saving 0.00",
+        "The clocks skipped 2.30 there: the offset before the change is used",
+        "Place Berlin, Berlin, Germany: 52.31 N, 13.25 E"},
+       1.0,
+       0.0,
+       13 + 25 / 60.0},
+      {"Berlin: the repeated hour takes the earlier (summer) reading",
+       {"31.10.2021", "2.30", "Berlin", "", "", "", ""},
+       {"31.10.2021", "2.30", "Berlin", "1.00", "Berlin", "13.25", "52.31"},
+       {"Zone Europe/Berlin (CEST): timezone +1.00, daylight saving 1.00",
+        "2.30 occurred twice there: the earlier (summer time) one is used",
+        "Place Berlin, Berlin, Germany: 52.31 N, 13.25 E"},
+       1.0,
+       1.0,
+       13 + 25 / 60.0},
+      {"Kolkata: +5.30, the place typed and found",
+       {"15.08.1970", "12.00", "Asia/Kolkata", "", "Kolkata", "", ""},
+       {"15.08.1970", "12.00", "Asia/Kolkata", "-", "Kolkata", "88.22", "22.34"},
+       {"Zone Asia/Kolkata (IST): timezone +5.30, daylight saving 0.00",
+        "Place Kolkata, West Bengal, India: 22.34 N, 88.22 E"},
+       5.5,
+       0.0,
+       88 + 22 / 60.0},
+      {"Kathmandu: +5.45, no place and the default coordinates",
+       {"15.08.1990", "12.00", "Asia/Kathmandu", "", "", "", ""},
+       {"15.08.1990", "12.00", "Asia/Kathmandu", "-", "-", "5.00", "52.00"},
+       {"Zone Asia/Kathmandu (+0545): timezone +5.45, daylight saving 0.00"},
+       5.75,
+       0.0,
+       5.0},
+      {"Chatham: beyond the twelve hours a typed zone may have",
+       {"15.01.2021", "12.00", "Pacific/Chatham", "", "", "-176.33", "-43.57"},
+       {"15.01.2021", "12.00", "Pacific/Chatham", "1.00", "-", "-176.33", "-43.57"},
+       {"Zone Pacific/Chatham (+1345): timezone +12.45, daylight saving 1.00"},
+       12.75,
+       1.0,
+       -(176 + 33 / 60.0)},
+      {"St John's: -3.30 and summer time",
+       {"15.07.2021", "12.00", "America/St_Johns", "", "", "-52.43", "47.34"},
+       {"15.07.2021", "12.00", "America/St_Johns", "1.00", "-", "-52.43", "47.34"},
+       {"Zone America/St_Johns (NDT): timezone -3.30, daylight saving 1.00"},
+       -3.5,
+       1.0,
+       -(52 + 43 / 60.0)},
+      {"Manchester 1840: local mean time from the typed longitude",
+       {"10.05.1840", "12.00", "Manchester", "", "", "-2.15", ""},
+       {"10.05.1840", "12.00", "Manchester", "-", "Manchester", "-2.15", "53.29"},
+       {"Zone Europe/London (LMT): timezone -0.09, daylight saving 0.00",
+        "Before standard time there: local mean time -0.09 from the longitude",
+        "Place Manchester, England, United Kingdom: 53.29 N, 2.14 W"},
+       -0.15,
+       0.0,
+       -2.25},
+      {"a negative summer time goes whole into the zone",
+       {"15.01.2000", "12.00", "Europe/Dublin", "", "", "-6.15", "53.20"},
+       {"15.01.2000", "12.00", "Europe/Dublin", "-", "-", "-6.15", "53.20"},
+       {"Zone Europe/Dublin (GMT): timezone 0.00, daylight saving 0.00"},
+       0.0,
+       0.0,
+       -6.25},
+      {"a summer time of twenty minutes goes whole into the zone",
+       {"15.10.1940", "12.00", "Africa/Accra", "", "", "-0.12", "5.33"},
+       {"15.10.1940", "12.00", "Africa/Accra", "-", "-", "-0.12", "5.33"},
+       {"Zone Africa/Accra (+0020): timezone +0.20, daylight saving 0.00"},
+       20 / 60.0,
+       0.0,
+       -0.2},
+      {"a place named with its state picks that place",
+       {"15.07.2021", "12.00", "London, Ontario", "", "", "", ""},
+       {"15.07.2021", "12.00", "London, Ontario", "1.00", "London", "-81.14", "42.59"},
+       {"Zone America/Toronto (EDT): timezone -5.00, daylight saving 1.00",
+        "Place London, Ontario, Canada: 42.59 N, 81.14 W"},
+       -5.0,
+       1.0,
+       -(81 + 14 / 60.0)},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.title);
+    std::vector<std::string> answers = {"Cleo"};
+    answers.insert(answers.end(), c.answers.begin(), c.answers.end());
+    for (const char* rest : {"", "", ""}) answers.emplace_back(rest);
+    const NamedForm form = fillNamedForm(answers);
+    ASSERT_TRUE(form.confirmed);
+    ASSERT_EQ(form.waits.size(), 11U);  // every answer accepted at once
+    const BirthRecord& record = form.record;
+
+    std::map<int, std::string> rows = kEmptyForm;
+    rows[4] += "Cleo";
+    for (int row = 5; row <= 11; ++row) rows[row] += c.shown[static_cast<std::size_t>(row - 5)];
+    rows[12] += "p";
+    rows[13] += "s";
+    rows[18] = kConfirmHint;
+    int noteRow = 19;
+    for (const std::string& note : c.notes) rows[noteRow++] = note;
+    EXPECT_EQ(form.waits[10].screen, screenOf(rows));
+    EXPECT_EQ(record.nameNotes, c.notes);
+    EXPECT_EQ(record.timeZoneText, c.shown[2]);
+    EXPECT_EQ(record.daylightSavingText, c.shown[3]);
+    EXPECT_EQ(record.placeText, c.shown[4]);
+    EXPECT_EQ(record.longitudeEastText, c.shown[5]);
+    EXPECT_EQ(record.latitudeNorthText, c.shown[6]);
+    EXPECT_NEAR(record.timeZoneHours, c.timeZoneHours, 1e-12);
+    EXPECT_NEAR(record.daylightSavingHours, c.daylightSavingHours, 1e-12);
+    EXPECT_NEAR(record.longitudeEast, c.longitudeEast, 1e-12);
+  }
+}
+
+// A name the form cannot resolve is refused like any bad answer: wiped, and
+// the same question asked again on the same screen.
+TEST(NamedForm, RefusesNamesItCannotResolve) {
+  const struct {
+    const char* title;
+    int row;                           // of the refused answer
+    std::vector<std::string> answers;  // up to and including the refused one
+  } kCases[] = {
+      {"a misspelt zone", 7, {"", "1.1.1950", "", "Londn"}},
+      {"a half-typed zone", 7, {"", "1.1.1950", "", "Europe/Lon"}},
+      {"a zone longer than the field", 7, {"", "1.1.1950", "", std::string(33, 'L')}},
+      {"a zone whose data cannot be read", 7, {"", "1.1.1950", "", "Europe/Damaged"}},
+      {"a zone without a reading at the birth", 7, {"", "1.1.1930", "", "Asia/Kathmandu"}},
+      {"an empty longitude after an unknown place",
+       10,
+       {"", "1.1.1950", "", "1", "", "Utrecht", ""}},
+      {"an empty latitude beyond the limit", 11, {"", "1.1.1950", "", "1", "", "Tromsø", "", ""}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.title);
+    const NamedForm form = fillNamedForm(c.answers);
+    EXPECT_TRUE(form.ranOut);  // the answers end at the question asked again
+    const std::size_t refused = c.answers.size() - 1;
+    ASSERT_EQ(form.waits.size(), c.answers.size() + 1);
+    EXPECT_EQ(form.waits[refused + 1].screen, form.waits[refused].screen);
+    EXPECT_EQ(form.waits[refused + 1].row, c.row);
+    EXPECT_EQ(form.waits[refused + 1].column, kInputColumn);
   }
 }
 

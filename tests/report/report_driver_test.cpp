@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "entry/answers.hpp"
+#include "support/fake_resolver.hpp"
 #include "support/report_fixture.hpp"
 
 namespace velorin::report {
@@ -169,6 +173,121 @@ TEST_F(RunReport, PlanetsHeaderNeverReachesTheScreen) {
   EXPECT_EQ(planets.substr(11 * 81, 10), "Pluto     ");
   EXPECT_EQ(planets.substr(12 * 81, 10), "Lunar node");
   EXPECT_EQ(planets.substr(13 * 81, 10), "Pars      ");
+}
+
+// Births whose zone and place were given by name: the printed Input section
+// closes with what the names resolved to, as the form showed it, page 1 still
+// ends at its 72nd line, and Greenwich time is the zone database's.
+TEST(NamedBirths, PrintTheResolvedNamesAndTheirGreenwichTime) {
+  const support::FakeResolver names;
+  const struct {
+    support::TypedBirth typed;
+    std::vector<std::string> input;  // the printed lines from "Date of birth" on
+    const char* greenwichTime;
+  } kCases[] = {
+      {{"-", "15.01.1941", "12.00", "London", "", "", "", "", "p", "p"},
+       {"Date of birth                 15.01.1941", "Time of birth                 12.00",
+        "Timezone east                 London", "Daylight saving               1.00",
+        "Place of birth                London", "Longitude east                -0.08",
+        "Latitude north                51.31", "House system                  Placidus",
+        "Zone Europe/London (BST): timezone 0.00, daylight saving 1.00",
+        "Place London, England, United Kingdom: 51.31 N, 0.08 W"},
+       "11.00"},
+      {{"-", "15.06.1941", "12.00", "London", "", "", "", "", "p", "p"}, {}, "10.00"},
+      {{"-", "01.07.1937", "12.00", "Europe/Amsterdam", "", "", "4.54", "52.22", "p", "p"},
+       {},
+       "10.40"},
+      {{"-", "28.03.2021", "2.30", "Berlin", "", "", "", "", "e", "p"},
+       {"Date of birth                 28.03.2021", "Time of birth                 2.30",
+        "Timezone east                 Berlin", "Daylight saving               -",
+        "Place of birth                Berlin", "Longitude east                13.25",
+        "Latitude north                52.31", "House system                  Equal houses",
+        "Zone Europe/Berlin (CET): timezone +1.00, daylight saving 0.00",
+        "The clocks skipped 2.30 there: the offset before the change is used",
+        "Place Berlin, Berlin, Germany: 52.31 N, 13.25 E"},
+       "01.30"},
+      {{"-", "31.10.2021", "2.30", "Berlin", "", "", "", "", "p", "p"}, {}, "00.30"},
+      {{"-", "15.08.1970", "12.00", "Asia/Kolkata", "", "Kolkata", "", "", "p", "p"}, {}, "06.30"},
+      {{"-", "15.08.1990", "12.00", "Asia/Kathmandu", "", "", "", "", "p", "p"}, {}, "06.15"},
+      {{"-", "15.01.2021", "12.00", "Pacific/Chatham", "", "", "-176.33", "-43.57", "p", "p"},
+       {},
+       "22.15"},
+      {{"-", "15.07.2021", "12.00", "America/St_Johns", "", "", "-52.43", "47.34", "p", "p"},
+       {},
+       "14.30"},
+      {{"-", "10.05.1840", "12.00", "Manchester", "", "", "-2.15", "", "p", "p"},
+       {"Date of birth                 10.05.1840", "Time of birth                 12.00",
+        "Timezone east                 Manchester", "Daylight saving               -",
+        "Place of birth                Manchester", "Longitude east                -2.15",
+        "Latitude north                53.29", "House system                  Placidus",
+        "Zone Europe/London (LMT): timezone -0.09, daylight saving 0.00",
+        "Before standard time there: local mean time -0.09 from the longitude",
+        "Place Manchester, England, United Kingdom: 53.29 N, 2.14 W"},
+       "12.09"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.typed.date + " " + c.typed.zone);
+    const std::optional<entry::BirthRecord> record = entry::recordOf(c.typed, names);
+    ASSERT_TRUE(record.has_value());
+    const support::ReportRun run = support::runReportOf(*record);
+    const std::vector<std::string> lines = support::printedLines(run.printerBytes);
+    ASSERT_GT(lines.size(), 72U);
+    const std::size_t notes = record->nameNotes.size();
+    ASSERT_GT(notes, 0U);
+    // The Input section: eight label lines, the notes, then the section end.
+    const std::vector<std::string> input(lines.begin() + 11,
+                                         lines.begin() + 19 + static_cast<std::ptrdiff_t>(notes));
+    if (!c.input.empty()) {
+      EXPECT_EQ(input, c.input);
+    }
+    EXPECT_EQ(lines[19 + notes], "");
+    EXPECT_EQ(lines[21 + notes], "Overview");
+    EXPECT_EQ(lines[25 + notes], std::string("Greenwich time                ") + c.greenwichTime);
+    EXPECT_EQ(lines[51 + notes].substr(0, 10), "Pars      ");
+    for (std::size_t i = 52 + notes; i < 72; ++i) EXPECT_EQ(lines[i], "") << "line " << i + 1;
+    EXPECT_EQ(lines[72], "Elements and crosses");
+    EXPECT_EQ(lines.size() % 72, 0U);  // whole pages to the end
+    for (const std::string& line : lines) EXPECT_LE(support::columnsOf(line), 79U) << line;
+  }
+}
+
+// On the screen the Input section with all three lines of names still ends
+// above the pause of row 16.
+TEST(NamedBirths, ShowTheResolvedNamesOnTheInputScreen) {
+  const support::FakeResolver names;
+  const std::optional<entry::BirthRecord> record =
+      entry::recordOf({"Cleo", "28.03.2021", "2.30", "Berlin", "", "", "", "", "e", "s"}, names);
+  ASSERT_TRUE(record.has_value());
+  const support::ReportRun run = support::runReportOf(*record);
+  ASSERT_FALSE(run.pages.empty());
+  std::string doubleRule;
+  for (int i = 0; i < 63; ++i) doubleRule += "\u2550";
+  const std::vector<std::string> rows = {
+      "Horoscope of Cleo",
+      doubleRule,
+      "Input",
+      "",
+      "Date of birth                 28.03.2021",
+      "Time of birth                 2.30",
+      "Timezone east                 Berlin",
+      "Daylight saving               -",
+      "Place of birth                Berlin",
+      "Longitude east                13.25",
+      "Latitude north                52.31",
+      "House system                  Equal houses",
+      "Zone Europe/Berlin (CET): timezone +1.00, daylight saving 0.00",
+      "The clocks skipped 2.30 there: the offset before the change is used",
+      "Place Berlin, Berlin, Germany: 52.31 N, 13.25 E",
+      "Press any key to continue",
+  };
+  std::string screen;
+  for (std::size_t row = 0; row < 25; ++row) {
+    std::string text = row < rows.size() ? rows[row] : "";
+    text.append(80 - support::columnsOf(text), ' ');
+    screen += text + "\n";
+  }
+  EXPECT_EQ(run.pages[0].screen, screen);
+  EXPECT_EQ(run.pages[0].cursorRow, 16);
 }
 
 }  // namespace

@@ -1,0 +1,106 @@
+#!/usr/bin/python3
+"""Zone and place names on the real binary with the system's time-zone
+database and atlas: a zone given as the name of a place, a misspelt one
+refused, a place whose coordinates come from the atlas, what they resolved to
+below the form before the data are confirmed, and the same lines in the
+printed Input section. Skipped where the build or the machine has no names.
+"""
+
+import ctypes
+import os
+import sys
+import unittest
+
+sys.dont_write_bytecode = True  # keep the source folder clean
+
+from velorin_session import (HINTS, at_closing_prompt, fill_form, form_cursor, form_screen)
+from velorin_tmux import ENTER, Terminal, config, needs_tmux
+
+ATLAS_LIBRARY = "libgeonames.so.0"
+ZONE_FILE = "/usr/share/zoneinfo/Europe/London"
+
+# London's double summer time of 1941, the zone named by its place, and
+# Manchester's coordinates left to the atlas.
+ANSWERS = ["Cleo", "15.06.1941", "12.00", "London", "", "manchester", "", "", "", "p"]
+SHOWN = ["Cleo", "15.06.1941", "12.00", "London", "2.00", "manchester", "-2.14", "53.29", "p",
+         "p"]
+NOTES = [
+    "Zone Europe/London (BDST): timezone 0.00, daylight saving 2.00",
+    "Place Manchester, England, United Kingdom: 53.29 N, 2.14 W",
+]
+
+
+def names_missing():
+    """Why this build or machine resolves no names, or None."""
+    if not config().get("names"):
+        return "the build has no resolver of names"
+    if not os.path.exists(ZONE_FILE):
+        return "no time-zone database (tzdata)"
+    try:
+        ctypes.CDLL(ATLAS_LIBRARY)
+    except OSError:
+        return f"no atlas ({ATLAS_LIBRARY}, libgeonames0)"
+    return None
+
+
+class Names(unittest.TestCase):
+    def setUp(self):
+        self.term = Terminal()
+        self.addCleanup(self.term.close)
+
+    def test_a_zone_as_a_place_and_a_place_without_coordinates_are_shown_and_printed(self):
+        term = self.term
+        term.start(config()["printers"]["file"]["binary"])
+        term.wait_for(lambda rows: rows == form_screen())
+        fill_form(term, ANSWERS[:3])
+        term.wait_for(lambda rows: rows == form_screen(ANSWERS[:3]))
+
+        # A misspelt zone is wiped and asked again: the screen stays as it was
+        # once the program has read the answer and waits again.
+        before = term.bytes_read()
+        term.send("Lodnon", ENTER)
+        term.wait_until_read(before + len("Lodnon") + 1)
+        self.assertEqual(term.screen(), form_screen(ANSWERS[:3]))
+        self.assertEqual(term.cursor(), form_cursor(field=4))
+
+        fill_form(term, ANSWERS[3:])
+        confirm = form_screen(SHOWN, asking=11)
+        for row, note in enumerate(NOTES, start=19):
+            confirm[row - 1] = note.ljust(80)
+        self.assertEqual(term.wait_for(lambda rows: rows == confirm), confirm)
+        self.assertEqual(confirm[17], HINTS[11].ljust(80))
+        self.assertEqual(term.cursor(), form_cursor(field=11))
+
+        term.send(ENTER)
+        term.wait_for(at_closing_prompt)
+        with open(term.path("printer.txt"), "rb") as paper:
+            lines = paper.read().decode("utf-8").split("\r\n")
+        start = lines.index("Input")
+        self.assertEqual(lines[start:start + 15], [
+            "Input",
+            "-----",
+            "",
+            " ",
+            "Date of birth                 15.06.1941",
+            "Time of birth                 12.00",
+            "Timezone east                 London",
+            "Daylight saving               2.00",
+            "Place of birth                manchester",
+            "Longitude east                -2.14",
+            "Latitude north                53.29",
+            "House system                  Placidus",
+            *NOTES,
+            "",
+        ])
+        # Double summer time: two hours behind the clocks.
+        self.assertIn("Greenwich time                10.00", lines)
+        term.send("n")
+        self.assertEqual(term.exit_status(), 0)
+
+
+if __name__ == "__main__":
+    needs_tmux()
+    if names_missing():  # CTest counts exit status 77 as a skipped test
+        print(f"no names to resolve: {names_missing()}", file=sys.stderr)
+        sys.exit(77)
+    unittest.main()
