@@ -59,9 +59,6 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutputWithStatus0) {
   } kCases[] = {
       {{"--help"}, kHelp},
       {{"--version"}, kVersion},
-      // The first argument decides, as it would end the scan of the options.
-      {{"--help", "--version"}, kHelp},
-      {{"--version", "Anna"}, kVersion},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.arguments.front());
@@ -113,6 +110,10 @@ TEST(CommandLine, AnyOtherArgumentIsOneLineOnStandardErrorWithStatus2) {
       {{""}, "velorin: unknown argument ''; try 'velorin --help'\n"},
       {{"Ada Lovelace", "--help"},
        "velorin: unknown argument 'Ada Lovelace'; try 'velorin --help'\n"},
+      // The options stand alone: what follows one is refused.
+      {{"--version", "Anna"}, "velorin: unknown argument 'Anna'; try 'velorin --help'\n"},
+      {{"--help", "--version"}, "velorin: unknown argument '--version'; try 'velorin --help'\n"},
+      {{"--help", "--help"}, "velorin: unknown argument '--help'; try 'velorin --help'\n"},
       {{"Z\xc3\xbcrich"}, "velorin: unknown argument 'Z\xc3\xbcrich'; try 'velorin --help'\n"},
       // An escape sequence or a line end in the argument cannot act on the terminal.
       {{"\x1b[2J\nx\x7f"}, "velorin: unknown argument '?[2J?x?'; try 'velorin --help'\n"},
