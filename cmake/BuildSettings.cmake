@@ -47,16 +47,20 @@ if(notice_length GREATER 63)
     "VELORIN_NOTICE has ${notice_length} characters; the printed notice line holds at most 63.")
 endif()
 
-if(VELORIN_PRINTER_DEVICE STREQUAL "" OR VELORIN_PRINTER_DEVICE STREQUAL "|")
+# Blanks alone name neither a path nor a command.
+if(VELORIN_PRINTER_DEVICE MATCHES "^[|]? *$")
   message(FATAL_ERROR "VELORIN_PRINTER_DEVICE must name a device, a file or a |command.")
 endif()
 
+# C0 (00 to 1F), DEL (7F) and C1 (U+0080 to U+009F: C2 80 to C2 9F in UTF-8).
 foreach(setting IN ITEMS VELORIN_DEDICATION VELORIN_NOTICE VELORIN_PRINTER_DEVICE)
   string(HEX "${${setting}}" hex)
   string(REGEX MATCHALL ".." bytes "${hex}")
+  set(previous "")
   foreach(byte IN LISTS bytes)
-    if(byte MATCHES "^[01]" OR byte STREQUAL "7f")
+    if(byte MATCHES "^[01]" OR byte STREQUAL "7f" OR (previous STREQUAL "c2" AND byte MATCHES "^[89]"))
       message(FATAL_ERROR "${setting} must not contain control characters.")
     endif()
+    set(previous "${byte}")
   endforeach()
 endforeach()

@@ -33,7 +33,7 @@ constexpr std::string_view kPausePrompt = "Press any key to continue";
   if (text.size() < kWord) {
     for (const char c : text) {
       const auto byte = static_cast<unsigned char>(c);
-      if (byte < 0x20U || byte >= 0x7FU) return false;
+      if (byte >= 0x80U || console::isControlByte(byte)) return false;
     }
     return true;
   }
@@ -79,7 +79,7 @@ ReportLine fitToColumns(std::string_view text, int columns) noexcept {
     if (!c.valid) {
       out += '?';
       ++at;
-    } else if (c.character < 0xA0U) {
+    } else if (console::isControlCharacter(c.character)) {
       out += ' ';  // a C1 control character
       at += c.length;
     } else {

@@ -54,18 +54,16 @@ std::optional<CommandLineAnswer> answerCommandLine(const std::vector<std::string
   if (arguments.empty()) return std::nullopt;
   const std::string_view first = arguments.front();
   const bool option = first == "--help" || first == "--version";
-  if (option && arguments.size() > 1) {
-    // a script that passes more than it means to learns so, rather than ending well
-    return CommandLineAnswer{kBadArgumentStatus, OutputStream::standardError,
-                             "velorin: too many arguments; try 'velorin --help'\n"};
+  if (option && arguments.size() == 1) {
+    return CommandLineAnswer{0, OutputStream::standardOutput,
+                             first == "--help" ? helpText(facts) : versionText(facts)};
   }
-  if (first == "--help") return CommandLineAnswer{0, OutputStream::standardOutput, helpText(facts)};
-  if (first == "--version") {
-    return CommandLineAnswer{0, OutputStream::standardOutput, versionText(facts)};
-  }
+  // The option takes nothing after it: the first argument that does not fit
+  // the usage is the one refused.
+  const std::string_view refused = option ? arguments[1] : first;
   return CommandLineAnswer{kBadArgumentStatus, OutputStream::standardError,
                            "velorin: unknown argument '" +
-                               console::withControlsReplaced(first, '?') +
+                               console::withControlsReplaced(refused, '?') +
                                "'; try 'velorin --help'\n"};
 }
 

@@ -24,10 +24,10 @@ struct CommandLineAnswer {
 };
 
 // The command line without the program name. No arguments: nothing (the form
-// starts). --help alone gives the usage on standard output and --version alone
-// the version and licence, both with status 0. Any other first argument, or
-// anything after --help or --version, gives one line on standard error that
-// names --help, with status 2.
+// starts). --help alone gives the usage on standard output and --version
+// alone the version and licence, both with status 0. Anything else (another
+// argument, or one after the option) gives one line on standard error that
+// names the first argument that does not fit and --help, with status 2.
 std::optional<CommandLineAnswer> answerCommandLine(const std::vector<std::string_view>& arguments,
                                                    const ProgramFacts& facts);
 

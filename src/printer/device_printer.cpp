@@ -486,7 +486,8 @@ void CommandPrinter::start() {
   posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
-  // The command gets the ordinary SIGPIPE and SIGXFSZ this program ignores.
+  // The command gets the ordinary SIGPIPE and SIGXFSZ, whatever this program
+  // does with them, and no signal held back.
   sigset_t defaults;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);

@@ -80,9 +80,9 @@ void wake() noexcept {
 // meanwhile cannot stop the hand-back half-way.
 void handBackForSuspend() noexcept {
   if (!inForegroundGroup()) return;
-  if (gCrashRestoreLength > 0) {
+  if (const std::sig_atomic_t length = gCrashRestoreLength; length > 0) {
     [[maybe_unused]] const ssize_t ignored =
-        ::write(STDOUT_FILENO, gCrashRestore, static_cast<std::size_t>(gCrashRestoreLength));
+        ::write(STDOUT_FILENO, gCrashRestore, static_cast<std::size_t>(length));
   }
   if (gHaveStartModes) ::tcsetattr(STDIN_FILENO, TCSANOW, &gStartModes);
 }

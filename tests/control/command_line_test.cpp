@@ -116,11 +116,11 @@ TEST(CommandLine, AnyOtherCommandLineIsOneLineOnStandardErrorWithStatus2) {
       {{"Ada Lovelace", "--help"},
        "velorin: unknown argument 'Ada Lovelace'; try 'velorin --help'\n"},
       {{"-x", "--version"}, "velorin: unknown argument '-x'; try 'velorin --help'\n"},
-      // An option takes nothing after it.
-      {{"--help", "--version"}, "velorin: too many arguments; try 'velorin --help'\n"},
-      {{"--version", "Anna"}, "velorin: too many arguments; try 'velorin --help'\n"},
-      {{"--version", ""}, "velorin: too many arguments; try 'velorin --help'\n"},
-      {{"--help", "--help"}, "velorin: too many arguments; try 'velorin --help'\n"},
+      // The options stand alone: what follows one is refused.
+      {{"--version", "Anna"}, "velorin: unknown argument 'Anna'; try 'velorin --help'\n"},
+      {{"--version", ""}, "velorin: unknown argument ''; try 'velorin --help'\n"},
+      {{"--help", "--version"}, "velorin: unknown argument '--version'; try 'velorin --help'\n"},
+      {{"--help", "--help"}, "velorin: unknown argument '--help'; try 'velorin --help'\n"},
       {{"Z\xc3\xbcrich"}, "velorin: unknown argument 'Z\xc3\xbcrich'; try 'velorin --help'\n"},
       // An escape sequence or a line end in the argument cannot act on the terminal.
       {{"\x1b[2J\nx\x7f"}, "velorin: unknown argument '?[2J?x?'; try 'velorin --help'\n"},

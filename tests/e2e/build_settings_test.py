@@ -70,6 +70,15 @@ class RefusedSettings(BuildSettingsTestCase):
              "VELORIN_NOTICE has 64 characters; the printed notice line holds at most 63."),
             ("a lone | as the printer", {"PRINTER_DEVICE": "|"},
              "VELORIN_PRINTER_DEVICE must name a device, a file or a |command."),
+            ("blanks alone as the printer", {"PRINTER_DEVICE": "   "},
+             "VELORIN_PRINTER_DEVICE must name a device, a file or a |command."),
+            ("a | and blanks as the printer", {"PRINTER_DEVICE": "|  "},
+             "VELORIN_PRINTER_DEVICE must name a device, a file or a |command."),
+            # U+009B starts a control sequence on many terminals, as ESC [ does.
+            ("a C1 control in the printer setting", {"PRINTER_DEVICE": "|lp \u009b2J"},
+             "VELORIN_PRINTER_DEVICE must not contain control characters."),
+            ("a C1 control in the dedication", {"DEDICATION": "my\u0085friends"},
+             "VELORIN_DEDICATION must not contain control characters."),
         ]
         for what, settings, message in cases:
             with self.subTest(what):
@@ -86,6 +95,9 @@ class RefusedSettings(BuildSettingsTestCase):
             ("dedication of 45 letters of two bytes each", {"DEDICATION": "Ł" * DEDICATION_ROOM}),
             ("notice of 63 characters", {"NOTICE": "n" * 63}),
             ("printer command", {"PRINTER_DEVICE": "|lpr"}),
+            # The letters around the C1 range: U+00A0 and beyond, and U+0100 (C4 80).
+            ("dedication beyond ASCII", {"DEDICATION": "\u00a0\u00c2\u0100 \u0142\u00f3d\u017a"}),
+            ("a printer path that starts with a blank", {"PRINTER_DEVICE": " lp"}),
         ]
         for what, settings in cases:
             with self.subTest(what):

@@ -53,12 +53,12 @@ class CommandLine(unittest.TestCase):
     def test_other_arguments_are_one_line_on_standard_error_with_status_2(self):
         for args, line in [(["-h"], "velorin: unknown argument '-h'; try 'velorin --help'"),
                            (["Ada", "--help"], "velorin: unknown argument 'Ada'; try 'velorin --help'"),
-                           (["--version", "extra"], "velorin: too many arguments; try 'velorin --help'"),
+                           (["--version", "extra"], "velorin: unknown argument 'extra'; try 'velorin --help'"),
                            # Controls shown as "?", C1 (a CSI on many terminals) among them.
                            (["\x1b[2J\u009b1m"], "velorin: unknown argument '?[2J?1m'; try 'velorin --help'"),
                            (["a" * 100000],
                             "velorin: unknown argument '" + "a" * 160 + "...'; try 'velorin --help'")]:
-            with self.subTest(args[0][:40]):
+            with self.subTest(" ".join(args)[:40]):
                 result = run(*args)
                 self.assertEqual(result.returncode, 2)
                 self.assertEqual(result.stdout, b"")

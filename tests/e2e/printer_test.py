@@ -40,7 +40,8 @@ END_SIGNALS = [
     ("Ctrl-\\", lambda term: term.send(CTRL_BACKSLASH), 128 + signal.SIGQUIT),
     ("SIGPIPE", lambda term: term.kill(signal.SIGPIPE), 128 + signal.SIGPIPE),
     # A crash cannot unwind: its handler ends the command's group itself.
-    ("SIGSEGV", lambda term: term.kill(signal.SIGSEGV), 128 + signal.SIGSEGV),
+    # (SIGABRT: the sanitizer build leaves it to the program, unlike SIGSEGV.)
+    ("SIGABRT", lambda term: term.kill(signal.SIGABRT), 128 + signal.SIGABRT),
     ("terminal gone", lambda term: term.close_terminal(), 128 + signal.SIGHUP),
 ]
 # Under nohup the dead terminal itself must end the wait.

@@ -211,14 +211,17 @@ class Signals(TerminalTestCase):
         self.end_with_each_signal(self.go_to_closing_prompt)
 
     def test_crash_signals_restore_the_terminal_and_die_of_the_signal(self):
+        # In the sanitizer build the program hands SIGSEGV on to the
+        # sanitizer's handler, which reports and ends with status 1.
+        own_segv = {"ASAN_OPTIONS": "handle_segv=0"} if config()["sanitized"] else {}
         cases = [
-            ("SIGABRT", lambda term: term.kill(signal.SIGABRT), 128 + signal.SIGABRT),
-            ("SIGSEGV", lambda term: term.kill(signal.SIGSEGV), 128 + signal.SIGSEGV),
+            ("SIGABRT", lambda term: term.kill(signal.SIGABRT), 128 + signal.SIGABRT, {}),
+            ("SIGSEGV", lambda term: term.kill(signal.SIGSEGV), 128 + signal.SIGSEGV, own_segv),
         ]
-        for name, deliver, status in cases:
+        for name, deliver, status, env in cases:
             with self.subTest(name):
                 term = self.terminal()
-                self.start_at_form(term)
+                self.start_at_form(term, env=env)
                 deliver(term)
                 self.assertEqual(term.exit_status(), status)
                 self.assertHandedBack(term)

@@ -386,6 +386,8 @@ TEST_F(PrinterTest, SharedFolderTakesOnlyThePrintersOwnFile) {
       {"a link in an own folder", path("own-link"),
        "a symbolic link (links are followed only under /dev/)"},
   };
+  // Taken for a printer, the FIFO nobody reads would hold the report forever.
+  wait_.ctrlCAfter(5s);
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     const auto printer = make(c.setting);
