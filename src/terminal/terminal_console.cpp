@@ -360,6 +360,11 @@ void TerminalConsole::flush() {
   for (int row = 1; row <= kRows; ++row) {
     if (dirty.test(static_cast<std::size_t>(row - 1))) drawRow(row);
   }
+  // Every row changed (the listing scrolled, the screen was cleared): each
+  // is drawn over where it stands, for the library would scroll the screen
+  // from its bottom row, and some terminals then push the top rows into the
+  // user's scrollback even on the alternate screen.
+  if (dirty.all()) wredrawln(stdscr, 0, kRows);
   move(model_.cursorRow() - 1, model_.cursorColumn() - 1);
   refresh();
   const int visible = model_.cursorVisible() ? 1 : 0;
