@@ -25,6 +25,7 @@ const KeyCodeName kKeyCodes[] = {
     {keycodes::kPageDown, &keys::kPageDown}, {keycodes::kPageUp, &keys::kPageUp},
     {keycodes::kEnter, &keys::kEnter},       {keycodes::kEnd, &keys::kEnd},
     {keycodes::kLowerLeft, &keys::kEnd},
+    {keycodes::kFind, &keys::kHome},         {keycodes::kSelect, &keys::kEnd},
     {keycodes::kKeypadUpperLeft, &keys::kHome},     {keycodes::kKeypadUpperRight, &keys::kPageUp},
     {keycodes::kKeypadLowerLeft, &keys::kEnd},      {keycodes::kKeypadLowerRight, &keys::kPageDown},
 };
@@ -136,8 +137,20 @@ const NamedKey kKeypadCapabilities[] = {
 };
 // clang-format on
 
-// The corners and centre of the keypad, named by place, not by character.
-const char* const kKeypadPlaces[] = {"ka1", "ka3", "kb2", "kc1", "kc3"};
+// The keypad's three rows of three, named by place, not by character.
+const char* const kKeypadPlaces[] = {"ka1", "ka2", "ka3", "kb1", "kb2", "kb3", "kc1", "kc2", "kc3"};
+
+// Function keys: some descriptions (vt100) give the keypad's digits as F5
+// to F10, with the application keypad's strings.
+constexpr int kDescribedFunctionKeys = 24;
+
+[[nodiscard]] bool isKeypadPlace(const std::string& name) {
+  for (const char* place : kKeypadPlaces) {
+    if (name == place) return true;
+  }
+  if (name.size() < 3 || name.compare(0, 2, "kf") != 0) return false;
+  return name.find_first_not_of("0123456789", 2) == std::string::npos;
+}
 
 constexpr unsigned char kSs3 = 0x8F;  // ESC O as one byte
 
@@ -171,12 +184,15 @@ template <std::size_t N>
 
 }  // namespace
 
-const std::vector<const char*>& describedKeyNames() {
-  static const std::vector<const char*> names = [] {
-    std::vector<const char*> out;
-    for (const NamedKey& entry : kEditingCapabilities) out.push_back(entry.name);
-    for (const NamedKey& entry : kKeypadCapabilities) out.push_back(entry.name);
-    for (const char* place : kKeypadPlaces) out.push_back(place);
+const std::vector<std::string>& describedKeyNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    for (const NamedKey& entry : kEditingCapabilities) out.emplace_back(entry.name);
+    for (const NamedKey& entry : kKeypadCapabilities) out.emplace_back(entry.name);
+    for (const char* place : kKeypadPlaces) out.emplace_back(place);
+    for (int number = 0; number <= kDescribedFunctionKeys; ++number) {
+      out.push_back("kf" + std::to_string(number));
+    }
     return out;
   }();
   return names;
@@ -206,9 +222,7 @@ std::vector<std::pair<int, Key>> keypadKeys(const std::vector<DescribedKey>& des
     for (const DescribedKey& entry : described) {
       if (entry.code <= 0 || entry.sequence.empty() || known(entry.code)) continue;
       const NamedKey* named = findNamed(kKeypadCapabilities, entry.name);
-      bool place = false;
-      for (const char* name : kKeypadPlaces) place = place || entry.name == name;
-      if ((pass == 0 && named == nullptr) || (pass == 1 && !place)) continue;
+      if ((pass == 0 && named == nullptr) || (pass == 1 && !isKeypadPlace(entry.name))) continue;
       if (const Key* editing = editingKey(entry.sequence)) {
         out.emplace_back(entry.code, *editing);
       } else if (named != nullptr) {

@@ -37,6 +37,8 @@ inline constexpr int kKeypadCentre = 0536;
 inline constexpr int kKeypadLowerLeft = 0537;
 inline constexpr int kKeypadLowerRight = 0540;
 inline constexpr int kEnd = 0550;
+inline constexpr int kFind = 0552;    // Find, where the PC keyboard has Home (ESC [ 1 ~)
+inline constexpr int kSelect = 0601;  // Select, where it has End (ESC [ 4 ~)
 inline constexpr int kMouse = 0631;
 inline constexpr int kResize = 0632;
 }  // namespace keycodes
@@ -56,14 +58,15 @@ struct DescribedKey {
 };
 
 // The capabilities a terminal console looks up for keypadKeys: the keypad
-// keys (ka1 to kc3 and the keypad extensions) and the cursor and editing
-// keys whose strings they may share.
-[[nodiscard]] const std::vector<const char*>& describedKeyNames();
+// keys (ka1 to kc3 and the keypad extensions), the function keys and the
+// cursor and editing keys whose strings they may share.
+[[nodiscard]] const std::vector<std::string>& describedKeyNames();
 
 // The keys the library's codes for keypad keys stand for in this terminal's
 // description, as pairs of code and key. A keypad key types its character:
-// an extension names it (kp1, kpZRO, kpADD, kpDOT ...), and ka1 to kc3 are
-// known by their string, the application keypad's ESC O p to y. A string
+// an extension names it (kp1, kpZRO, kpADD, kpDOT ...); ka1 to kc3 and the
+// function keys are known by their string, when it is the application
+// keypad's ESC O p to y (vt100 names keypad digits F5 to F10). A string
 // that is also a cursor or editing key's (ka1 as ESC [ 1 ~, the Home key)
 // stays that key, so the real Home and End never type digits. Codes of no
 // keypad key are left out.

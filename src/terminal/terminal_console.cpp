@@ -41,6 +41,7 @@ static_assert(keycodes::kEnter == KEY_ENTER && keycodes::kLowerLeft == KEY_LL);
 static_assert(keycodes::kKeypadUpperLeft == KEY_A1 && keycodes::kKeypadUpperRight == KEY_A3);
 static_assert(keycodes::kKeypadCentre == KEY_B2 && keycodes::kKeypadLowerLeft == KEY_C1);
 static_assert(keycodes::kKeypadLowerRight == KEY_C3 && keycodes::kEnd == KEY_END);
+static_assert(keycodes::kFind == KEY_FIND && keycodes::kSelect == KEY_SELECT);
 static_assert(keycodes::kMouse == KEY_MOUSE && keycodes::kResize == KEY_RESIZE);
 static_assert(KeyDecoder::kNothingMore == ERR);
 static_assert(sizeof(wchar_t) == 4, "wide characters hold Unicode code points");
@@ -89,20 +90,20 @@ constexpr int kMostFruitlessReads = 100;
   return errno == EMFILE || errno == ENFILE ? errno : 0;
 }
 
-// Ctrl-S and Ctrl-Q are keys, not flow control that freezes the screen. The
-// library keeps the modes as the program's, for every return after Ctrl-Z.
 // The keypad keys as this terminal's description and the library know them.
 [[nodiscard]] std::vector<std::pair<int, Key>> describedKeypad() {
   std::vector<DescribedKey> described;
-  for (const char* name : describedKeyNames()) {
-    if (!hasCapability(name)) continue;
-    const char* sequence = tigetstr(name);
+  for (const std::string& name : describedKeyNames()) {
+    if (!hasCapability(name.c_str())) continue;
+    const char* sequence = tigetstr(name.c_str());
     const int code = key_defined(sequence);
     described.push_back(DescribedKey{name, sequence, code > 0 ? code : 0});
   }
   return keypadKeys(described);
 }
 
+// Ctrl-S and Ctrl-Q are keys, not flow control that freezes the screen. The
+// library keeps the modes as the program's, for every return after Ctrl-Z.
 void allowControlKeys() {
   termios modes{};
   if (::tcgetattr(STDIN_FILENO, &modes) != 0) return;
@@ -359,6 +360,11 @@ void TerminalConsole::flush() {
   for (int row = 1; row <= kRows; ++row) {
     if (dirty.test(static_cast<std::size_t>(row - 1))) drawRow(row);
   }
+  // Every row changed (the listing scrolled, the screen was cleared): each
+  // is drawn over where it stands, for the library would scroll the screen
+  // from its bottom row, and some terminals then push the top rows into the
+  // user's scrollback even on the alternate screen.
+  if (dirty.all()) wredrawln(stdscr, 0, kRows);
   move(model_.cursorRow() - 1, model_.cursorColumn() - 1);
   refresh();
   const int visible = model_.cursorVisible() ? 1 : 0;

@@ -90,6 +90,29 @@ class RealTerminalShowsTheVirtualScreen(unittest.TestCase):
         self.check("linux", "pyte")
 
 
+class StaleSizeAndRepaints(unittest.TestCase):
+    """LINES=24 COLUMNS=80 left in the environment of a 100x40 terminal, and
+    Ctrl-L at every wait: the same screens, the whole terminal scrolling."""
+
+    def test_stale_lines_and_columns_and_ctrl_l_in_tmux_and_pyte(self):
+        for emulator in ("tmux", "pyte"):
+            if emulator == "pyte":
+                try:
+                    import pyte  # noqa: F401
+                except ImportError:
+                    continue
+            for seed in SEEDS:
+                with self.subTest(emulator=emulator, seed=seed):
+                    session = Session(seed, "xterm-256color", size=(100, 40), stale_size=True,
+                                      repaint=True)
+                    try:
+                        run_on(session, emulator)
+                    except Mismatch as mismatch:
+                        self.fail(str(mismatch))
+                    finally:
+                        session.close()
+
+
 class TheComparisonSeesADifference(unittest.TestCase):
     def test_one_wrong_cell_fails_the_session_with_the_rows_that_differ(self):
         session = Session(SEEDS[0], "xterm-256color", size=(80, 25))

@@ -5,10 +5,11 @@
 //
 // SCRIPT has one key a line: "text " and the characters typed, each a key of
 // its own (blanks included), or "key " and the name of one key: enter,
-// escape, backspace, tab, ctrl-u, up, down, left, right, home, end, insert,
-// delete, pageup, pagedown, f1 to f12. Lines starting with "#" are skipped. An
-// empty line ends a batch: at a wait with no key left the next batch is read,
-// so a caller can choose its keys from the screen it was just shown.
+// escape, backspace, tab, ctrl-u, ctrl-l, up, down, left, right, home, end,
+// insert, delete, pageup, pagedown, f1 to f12. Lines starting with "#" are
+// skipped. An empty line ends a batch: at a wait with no key left the next
+// batch is read, so a caller can choose its keys from the screen it was just
+// shown.
 //
 // Output, at every wait: "wait K R C V" (K keys of the script taken so far,
 // the cursor at row R, column C, V 1 when it is visible, else 0), then the 25
@@ -39,11 +40,12 @@ std::optional<Key> namedKey(std::string_view name) {
     std::string_view name;
     const Key& key;
   } kNamed[] = {
-      {"enter", keys::kEnter},   {"escape", keys::kEscape},    {"backspace", keys::kBackspace},
-      {"tab", keys::kTab},       {"ctrl-u", keys::kClearLine}, {"up", keys::kUp},
-      {"down", keys::kDown},     {"left", keys::kLeft},        {"right", keys::kRight},
-      {"home", keys::kHome},     {"end", keys::kEnd},          {"insert", keys::kInsert},
-      {"delete", keys::kDelete}, {"pageup", keys::kPageUp},    {"pagedown", keys::kPageDown},
+      {"enter", keys::kEnter},    {"escape", keys::kEscape},    {"backspace", keys::kBackspace},
+      {"tab", keys::kTab},        {"ctrl-u", keys::kClearLine}, {"up", keys::kUp},
+      {"down", keys::kDown},      {"left", keys::kLeft},        {"right", keys::kRight},
+      {"home", keys::kHome},      {"end", keys::kEnd},          {"insert", keys::kInsert},
+      {"delete", keys::kDelete},  {"pageup", keys::kPageUp},    {"pagedown", keys::kPageDown},
+      {"ctrl-l", keys::kRepaint},
   };
   for (const auto& named : kNamed) {
     if (named.name == name) return named.key;

@@ -292,6 +292,39 @@ class HandingBack(TerminalTestCase):
                 self.assertEqual(term.scroll_region(), (1, 40))
                 self.assertHandedBack(term)
 
+    def test_stale_lines_and_columns_give_way_to_the_terminals_size(self):
+        # As a shell leaves them after a resize it missed.
+        term = self.terminal(100, 40)
+        term.start(config()["printers"]["file"]["binary"], env={"LINES": "24", "COLUMNS": "80"})
+        self.assertScreen(term, form_screen(width=100, height=40))
+        self.assertEqual(term.scroll_region(), (1, 40))
+        fill_form(term, PRINT_ANSWERS)  # print mode: the closing screen scrolls
+        term.wait_for(at_closing_prompt)
+        self.assertEqual(term.scroll_region(), (1, 40))
+        term.send("n")
+        self.assertEqual(term.exit_status(), 0)
+        self.assertEqual(term.scroll_region(), (1, 40))
+        self.assertHandedBack(term)
+
+    def test_the_closing_screen_leaves_the_scrollback_as_it_was(self):
+        # A pane that keeps every row scrolled off its top, as some terminals
+        # do even on the alternate screen: the listing's end is drawn over
+        # the rows, not scrolled up from the bottom row.
+        printer = config()["printers"]["file"]["binary"]
+        reference = self.terminal()
+        reference.start(printer)
+        fill_form(reference, PRINT_ANSWERS)
+        closing = reference.wait_for(at_closing_prompt)
+        term = Terminal(options=("alternate-screen off", "scroll-on-clear off"))
+        self.addCleanup(term.close)
+        term.start(printer)
+        self.assertScreen(term, form_screen())
+        fill_form(term, PRINT_ANSWERS)
+        self.assertEqual(term.wait_for(at_closing_prompt), closing)
+        self.assertEqual(term.history_size(), 0)
+        term.send("n")
+        self.assertEqual(term.exit_status(), 0)
+
     def test_terminal_types_without_a_line_count_start_and_show_the_form(self):
         # linux and vt220 have no alternate screen: what was there before
         # cannot come back.
@@ -406,6 +439,102 @@ class Keys(TerminalTestCase):
         self.assertEqual(pages, expected)
         term.send_bytes(b"\x1bn")  # Alt-n is not n: a new form
         self.assertScreen(term, form_screen())
+        term.send(CTRL_C)
+        self.assertEqual(term.exit_status(), 128 + signal.SIGINT)
+
+    def reference_pages(self):
+        """The pauses and the closing prompt of SCREEN_ANSWERS, each page
+        answered with a blank."""
+        reference = self.terminal()
+        self.start_at_form(reference)
+        fill_form(reference, SCREEN_ANSWERS)
+        return page_to_closing_prompt(reference)
+
+    def test_the_keypad_types_its_characters_under_every_terminal_type(self):
+        # tmux sends the application keypad's codes once velorin has asked
+        # for keypad mode; each entry names them its own way, or not at all.
+        name = ["n", "n", "a", Key("Home"), "A", Key("End"),
+                Key("KP*"), Key("KP/"), Key("KP+"), Key("KP-"), Key("KP5"), Key("KPEnter")]
+        date = [Key(f"KP{key}") for key in "1.1.2000"] + [Key("KPEnter")]
+        time_of_birth = [Key(f"KP{key}") for key in "7.39"] + [Key("KPEnter")]
+        for name_of_type in ("xterm", "xterm-256color", "putty", "putty-256color",
+                             "tmux-256color", "screen", "linux", "vt220", "vt100",
+                             "rxvt-unicode", "st-256color"):
+            with self.subTest(name_of_type):
+                term = self.terminal()
+                self.start_at_form(term, env={"TERM": name_of_type})
+                term.send(*name, *date, *time_of_birth)
+                self.assertScreen(term, form_screen(["Anna*/+-5", "1.1.2000", "7.39"]))
+                term.send(CTRL_C)
+                self.assertEqual(term.exit_status(), 128 + signal.SIGINT)
+
+    def test_a_sequence_split_by_a_pause_is_one_key(self):
+        cases = [
+            ("Left after ESC [", "xterm", b"Ana", b"\x1b[", b"D", b"n\r"),
+            ("Left after ESC O", "xterm", b"Ana", b"\x1bO", b"D", b"n\r"),
+            ("Home after ESC [ 1", "linux", b"nna", b"\x1b[1", b"~", b"A\r"),
+            ("keypad Enter after ESC O", "xterm-256color", b"Anna", b"\x1bO", b"M", b""),
+        ]
+        for name, term_type, before, first, rest, after in cases:
+            with self.subTest(name):
+                term = self.terminal()
+                self.start_at_form(term, env={"TERM": term_type})
+                total = term.bytes_read() + len(before) + len(first)
+                term.send_bytes(before + first)
+                term.wait_until_key_wait(total)  # longer than the library waits
+                term.send_bytes(rest + after)
+                self.assertScreen(term, form_screen(["Anna"]))
+                term.send(CTRL_C)
+                self.assertEqual(term.exit_status(), 128 + signal.SIGINT)
+
+    def test_strings_the_terminal_sends_are_no_keys(self):
+        term = self.terminal()
+        self.start_at_form(term, env={"TERM": "xterm-256color"})
+        term.send_bytes(b"\x1b]11;rgb:0000/0000/0000\x07An\x1bP1$r0m\x1b\\na\r")
+        self.assertScreen(term, form_screen(["Anna"]))
+        term.send(CTRL_C)
+        self.assertEqual(term.exit_status(), 128 + signal.SIGINT)
+
+        pages = self.reference_pages()
+        term = self.terminal()
+        self.start_at_form(term, env={"TERM": "xterm-256color"})
+        fill_form(term, SCREEN_ANSWERS)
+        self.assertEqual(next_stop(term), pages[0])
+        for first, rest in [(b"\x1b]11;rgb:0000/0000/0000\x1b\\", b""),  # whole
+                            (b"\x1b]10;rgb:ff", b"ff/ffff/ffff\x07")]:   # split
+            total = term.bytes_read() + len(first)
+            term.send_bytes(first)
+            term.wait_until_key_wait(total)
+            total += len(rest)
+            term.send_bytes(rest)
+            term.wait_until_key_wait(total)
+            self.assertEqual(term.screen(), pages[0])
+        term.send(" ")
+        self.assertEqual(next_stop(term, after=pages[0]), pages[1])
+        term.send(CTRL_C)
+        self.assertEqual(term.exit_status(), 128 + signal.SIGINT)
+
+    def test_ctrl_l_repaints_the_form_and_the_pauses_and_is_no_key(self):
+        pages = self.reference_pages()
+        term = self.terminal()
+        self.start_at_form(term)
+        term.send("An")
+        self.assertScreen(term, form_screen(["An"], asking=1))
+        term.garble()
+        term.send(Key("C-l"))
+        self.assertScreen(term, form_screen(["An"], asking=1))
+        self.assertEqual(term.cursor(), form_cursor("An"))
+        term.send("na", ENTER)
+        self.assertScreen(term, form_screen(["Anna"]))
+        fill_form(term, SCREEN_ANSWERS[1:])
+        self.assertEqual(next_stop(term), pages[0])
+        cursor = term.cursor()
+        term.garble()
+        term.send(Key("C-l"))
+        self.assertScreen(term, pages[0])
+        self.assertEqual(term.cursor(), cursor)
+        term.send(" ")
+        self.assertEqual(next_stop(term, after=pages[0]), pages[1])
         term.send(CTRL_C)
         self.assertEqual(term.exit_status(), 128 + signal.SIGINT)
 

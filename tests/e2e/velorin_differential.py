@@ -4,8 +4,8 @@ a seed, each played in process by velorin_replay (the screen and cursor the
 program means at every wait for a key) and by the real binary under a
 terminal emulator, tmux or pyte over a pty. At every wait the emulator's
 screen, once settled, must be the expected one: every row and the cursor
-position, and the cursor's visibility where the terminal type can hide it.
-After the session the emulator's scroll region must be the whole screen, the
+position, and the cursor's visibility where the terminal type can hide it;
+its scroll region must be the whole screen then and after the session, the
 exit status 0, standard error empty and the bytes printed, into a file or
 through a command, the replay's bytes.
 
@@ -60,7 +60,8 @@ CAPABILITIES = {
     "home": "khome", "end": "kend", "insert": "kich1", "delete": "kdch1", "pageup": "kpp",
     "pagedown": "knp", **{f"f{number}": f"kf{number}" for number in range(1, 13)},
 }
-FIXED_KEYS = {"enter": b"\r", "escape": b"\x1b", "tab": b"\t", "ctrl-u": b"\x15"}
+FIXED_KEYS = {"enter": b"\r", "escape": b"\x1b", "tab": b"\t", "ctrl-u": b"\x15",
+              "ctrl-l": b"\x0c"}
 
 
 class Mismatch(AssertionError):
@@ -364,9 +365,16 @@ class Session:
     """A whole session: the seed, the terminal size, the printer build and
     the waits with the keys that answer each."""
 
-    def __init__(self, seed, term, size=None):
+    def __init__(self, seed, term, size=None, *, stale_size=False, repaint=False):
+        """stale_size: LINES and COLUMNS in the environment claim 80x24, as a
+        shell that missed a resize leaves them; repaint: at every wait the
+        emulator's screen is blanked behind velorin's back and Ctrl-L must
+        bring the same screen back, and the keys answering it start with
+        Ctrl-L, which is no key there either."""
         self.seed = seed
         self.term = term
+        self.environment = {"LINES": "24", "COLUMNS": "80"} if stale_size else {}
+        self.repaint = repaint
         keys, self.hides_cursor = terminal_type(term)
         self.key_bytes = keys
         rng = random.Random(f"{seed} size")
@@ -397,6 +405,8 @@ class Session:
                 if len(self.steps) > 1000:
                     raise RuntimeError(f"seed {self.seed}: the session does not end")
                 answer = plan.answer(wait)
+                if self.repaint:
+                    answer = [Named("ctrl-l")] + answer
                 self.steps.append((wait, answer))
                 replay.send(answer)
                 wait = replay.next()
@@ -418,7 +428,10 @@ class Session:
         return bytes(out)
 
     def describe(self):
-        return f"seed {self.seed}, TERM={self.term}, {self.size[0]}x{self.size[1]}"
+        settings = "".join(f", {name}={value}" for name, value in self.environment.items())
+        repaint = ", blanked and Ctrl-L at every wait" if self.repaint else ""
+        return (f"seed {self.seed}, TERM={self.term}, {self.size[0]}x{self.size[1]}"
+                f"{settings}{repaint}")
 
 
 # -- the emulators ------------------------------------------------------------
@@ -433,7 +446,7 @@ class TmuxEmulator:
         width, height = session.size
         self.height = height
         self.term = Terminal(width, height)
-        self.term.start(binary, env={"TERM": session.term})
+        self.term.start(binary, env={"TERM": session.term, **session.environment})
         self.output = self.term.path("output")
         # Every byte velorin writes, to know that it has answered a key.
         self.term.tmux("pipe-pane", "-t", "main", "-o", f"cat >> '{self.output}'")
@@ -462,6 +475,9 @@ class TmuxEmulator:
 
     def snapshot(self):
         return self.term.screen(), self.term.cursor()
+
+    def garble(self):
+        self.term.garble()
 
     def scroll_region(self):
         upper, lower = self.term.tmux("display-message", "-p", "-t", "main",
@@ -558,7 +574,7 @@ class PyteEmulator:
                 env = {name: value for name, value in os.environ.items()
                        if name not in ("LINES", "COLUMNS", "TMUX")}
                 env.update({"TERM": session.term, "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8",
-                            "LSAN_OPTIONS": "print_suppressions=0"})
+                            "LSAN_OPTIONS": "print_suppressions=0", **session.environment})
                 os.execve(binary, [binary], env)
             finally:
                 os._exit(127)
@@ -615,6 +631,9 @@ class PyteEmulator:
                 select.select([], [self.fd], [], 1.0)
                 continue
             data = data[written:]
+
+    def garble(self):
+        self.emulator.stream.feed(b"\x1b[H\x1b[2J")
 
     def snapshot(self):
         self._read(POLL_SECONDS)
@@ -729,6 +748,13 @@ def await_screen(emulator, expected, hides_cursor, timeout, since=None, taken=No
         time.sleep(POLL_SECONDS)
 
 
+def check_scroll_region(emulator, session, when):
+    region = emulator.scroll_region()
+    if region != (1, session.size[1]):
+        raise Mismatch(f"{when} the scroll region is rows {region[0]} to {region[1]}, not the "
+                       f"whole screen")
+
+
 def run_on(session, emulator_name, timeout=None):
     """Plays the session on the real binary under the emulator; raises
     Mismatch with a readable difference when a screen is not the expected
@@ -749,6 +775,18 @@ def run_on(session, emulator_name, timeout=None):
                 sent = session.steps[number - 2][1] if number > 1 else []
                 raise Mismatch(f"{where}: wait {number} of {len(session.steps)}, after the keys "
                                f"{sent!r}:\n{mismatch}") from None
+            check_scroll_region(emulator, session, f"{where}: at wait {number}")
+            if session.repaint:
+                # A blank screen comes back only by velorin's repaint; had
+                # Ctrl-L been taken as a key, the next wait's screen would show.
+                emulator.garble()
+                since = emulator.output_size()
+                emulator.send(session.key_bytes["ctrl-l"])
+                try:
+                    await_screen(emulator, expected, session.hides_cursor, timeout, since)
+                except Mismatch as mismatch:
+                    raise Mismatch(f"{where}: wait {number} of {len(session.steps)}, blanked "
+                                   f"and repainted with Ctrl-L:\n{mismatch}") from None
             since = emulator.output_size()
             data = session.bytes_of(keys)
             taken = emulator.bytes_read() + len(data)
@@ -756,10 +794,7 @@ def run_on(session, emulator_name, timeout=None):
         status, stderr = emulator.finish(timeout)
         if status != 0 or stderr:
             raise Mismatch(f"{where}: exit status {status}, standard error {stderr!r}")
-        region = emulator.scroll_region()
-        if region != (1, session.size[1]):
-            raise Mismatch(f"{where}: the scroll region after the session is rows {region[0]} "
-                           f"to {region[1]}, not the whole screen")
+        check_scroll_region(emulator, session, f"{where}: after the session")
         if emulator.printed() != session.printed:
             raise Mismatch(f"{where}: the bytes the {session.printer} printer wrote differ from "
                            "the replay's printer bytes")

@@ -104,13 +104,19 @@ def _shown(row):
 
 
 class Terminal:
-    """A tmux pane of the given size with velorin (or a shell) in it."""
+    """A tmux pane of the given size with velorin (or a shell) in it;
+    options are tmux settings for it, e.g. "alternate-screen off"."""
 
-    def __init__(self, width=80, height=25):
+    def __init__(self, width=80, height=25, options=()):
         self.width = width
         self.height = height
         self.dir = tempfile.mkdtemp(prefix=f"velorin-e2e-{os.getpid()}-{next(_counter)}-")
         self.socket = os.path.join(self.dir, "tmux")  # removed with the folder
+        self.settings = "/dev/null"
+        if options:
+            self.settings = self.path("tmux.conf")
+            with open(self.settings, "w", encoding="utf-8") as out:
+                out.writelines(f"set -g {option}\n" for option in options)
         self._env = dict(os.environ)
         self._env.pop("TMUX", None)
         self._env["LC_ALL"] = "C.UTF-8"  # tmux reads and writes the pane as UTF-8
@@ -132,7 +138,7 @@ class Terminal:
 
     def tmux(self, *args, check=True):
         result = subprocess.run(
-            ["tmux", "-S", self.socket, "-f", "/dev/null", *args],
+            ["tmux", "-S", self.socket, "-f", self.settings, *args],
             capture_output=True,
             text=True,
             env=self._env,
@@ -246,6 +252,10 @@ class Terminal:
         ).split()
         return int(upper) + 1, int(lower) + 1
 
+    def history_size(self):
+        """The rows the pane keeps above its screen, scrolled off its top."""
+        return int(self.tmux("display-message", "-p", "-t", "main", "#{history_size}"))
+
     def wait_for(self, what, timeout=5.0, settle=True):
         """Polls until `what` (a text on the screen, or a predicate of the
         rows) holds and the screen has stopped changing; returns the rows."""
@@ -307,6 +317,32 @@ class Terminal:
         """Velorin is asleep (state S), as while it waits for the next key."""
         with open(f"/proc/{self.pid()}/stat", encoding="ascii") as source:
             return source.read().rsplit(")", 1)[1].split()[0] == "S"
+
+    def in_key_wait(self):
+        """Velorin blocks in its own wait for input (a poll of the terminal
+        and its wake pipe), not in the terminal library's short wait for the
+        rest of an escape sequence."""
+        with open(f"/proc/{self.pid()}/syscall", encoding="ascii") as source:
+            fields = source.read().split()
+        polls = ("7", "271")  # poll and ppoll on x86-64
+        return len(fields) > 2 and fields[0] in polls and int(fields[2], 16) == 2
+
+    def wait_until_key_wait(self, total, timeout=5.0):
+        """Polls until velorin has read `total` bytes in all and waits for
+        more in its own wait: whatever it makes of them, it has made."""
+        deadline = time.monotonic() + timeout
+        while self.bytes_read() < total or not self.in_key_wait():
+            if time.monotonic() > deadline:
+                raise Timeout(f"velorin did not read {total} bytes and wait within {timeout} s")
+            time.sleep(POLL_SECONDS)
+
+    def garble(self):
+        """Blanks the pane behind velorin's back, as a terminal re-attached
+        to a detached session starts out; returns once the pane is blank."""
+        tty = self.tmux("display-message", "-p", "-t", "main", "#{pane_tty}").strip()
+        with open(tty, "wb", buffering=0) as out:
+            out.write(b"\x1b[H\x1b[2J")
+        self.wait_for(lambda rows: all(not row.strip() for row in rows))
 
     def wait_until_read(self, total, timeout=5.0):
         """Polls until velorin has read `total` bytes in all and waits again:

@@ -280,6 +280,8 @@ TEST(KeyDecoder, KeypadCodes) {
       {keycodes::kHome, keys::kHome},
       {keycodes::kEnd, keys::kEnd},
       {keycodes::kLowerLeft, keys::kEnd},
+      {keycodes::kFind, keys::kHome},  // ESC [ 1 ~ in vt220 and rxvt descriptions
+      {keycodes::kSelect, keys::kEnd},
       {keycodes::kInsert, keys::kInsert},
       {keycodes::kDelete, keys::kDelete},
       {keycodes::kPageUp, keys::kPageUp},
@@ -324,6 +326,15 @@ const std::vector<DescribedKey> kXterm = {
     {"kpDOT", "\x1bOn", 01005},
     {"kpCMA", "\x1bOl", 01006},
     {"kpZRO", "\x1bOp", 01007},
+    {"kc2", "\x1bOr", 01010},
+    {"kb1", "\x1bOt", 01011},
+    {"kf1", "\x1bOP", keycodes::kF0 + 1},
+};
+// The keypad's digits as function keys, and F1 as PF1.
+const std::vector<DescribedKey> kVt100 = {
+    {"kf1", "\x1bOP", keycodes::kF0 + 1},          {"kf5", "\x1bOt", keycodes::kF0 + 5},
+    {"kf9", "\x1bOw", keycodes::kF0 + 9},          {"kf0", "\x1bOy", keycodes::kF0},
+    {"kc1", "\x1bOp", keycodes::kKeypadLowerLeft},
 };
 const std::vector<DescribedKey> kPutty = {
     {"khome", "\x1b[1~", keycodes::kHome},
@@ -379,7 +390,15 @@ TEST(KeyDecoder, KeypadKeysOfTerminalDescriptions) {
         {keycodes::kKeypadUpperRight, text("9")},
         {keycodes::kKeypadCentre, text("5")},
         {keycodes::kKeypadLowerLeft, text("1")},
-        {keycodes::kKeypadLowerRight, text("3")}}},
+        {keycodes::kKeypadLowerRight, text("3")},
+        {01010, text("2")},
+        {01011, text("4")}}},
+      {"vt100: keypad digits named as function keys",
+       kVt100,
+       {{keycodes::kF0 + 5, text("4")},
+        {keycodes::kF0 + 9, text("7")},
+        {keycodes::kF0, text("9")},
+        {keycodes::kKeypadLowerLeft, text("0")}}},
       {"putty: the keypad's names win over the corners' strings",
        kPutty,
        {{keycodes::kKeypadUpperLeft, text("1")},
@@ -417,13 +436,12 @@ TEST(KeyDecoder, KeypadCodesTypeTheirCharacters) {
 }
 
 TEST(KeyDecoder, DescribedKeyNamesCoverTheKeypad) {
-  const std::vector<const char*>& names = describedKeyNames();
-  for (const char* name : {"ka1", "ka3", "kb2", "kc1", "kc3", "kp5", "kpZRO", "kpADD", "kpSUB",
-                           "kpMUL", "kpDIV", "kpDOT", "kpCMA", "khome", "kend"}) {
+  const std::vector<std::string>& names = describedKeyNames();
+  for (const char* name : {"ka1",   "ka2",   "ka3",   "kb1",   "kb2",   "kb3",   "kc1",
+                           "kc2",   "kc3",   "kp5",   "kpZRO", "kpADD", "kpSUB", "kpMUL",
+                           "kpDIV", "kpDOT", "kpCMA", "kf6",   "kf10",  "khome", "kend"}) {
     SCOPED_TRACE(name);
-    EXPECT_NE(std::find_if(names.begin(), names.end(),
-                           [name](const char* n) { return std::string_view(n) == name; }),
-              names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end());
   }
 }
 
