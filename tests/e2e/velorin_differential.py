@@ -731,7 +731,7 @@ def await_screen(emulator, expected, hides_cursor, timeout, since=None, taken=No
     shown = None
     while True:
         size = emulator.output_size()
-        if since is None or size > since or emulator.has_taken(taken):
+        if since is None or size > since or (taken is not None and emulator.has_taken(taken)):
             shown = shown_screen(emulator.snapshot(), hides_cursor)
             if shown == expected:
                 time.sleep(SETTLE_SECONDS)
