@@ -39,9 +39,8 @@ int runProgram(console::Console& console, printer::Printer& printer, const Setti
     // follow from the same stream as the chart is computed.
     state.tables = readReferenceTables(state.stream);
 
-    std::string dataCorrectAnswer;  // shown on the form; the cycle needs only the outcome
-    if (entry::enterBirthData(console, settings.dedication, resolver, state.record,
-                              dataCorrectAnswer) == entry::EntryOutcome::restart) {
+    if (entry::enterBirthData(console, settings.dedication, resolver, state.record) ==
+        entry::EntryOutcome::restart) {
       continue;  // not confirmed: an empty form again
     }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <span>
+#include <string>
 
 #include "console/utf8.hpp"
 #include "entry/answers.hpp"
@@ -99,8 +100,7 @@ void drawForm(console::Console& console, std::string_view dedication) {
 }
 
 EntryOutcome enterBirthData(console::Console& console, std::string_view dedication,
-                            const places::Resolver& resolver, BirthRecord& record,
-                            std::string& answerText) {
+                            const places::Resolver& resolver, BirthRecord& record) {
   // The cursor is visible while the form is filled in.
   console.showCursor(true);
   drawForm(console, dedication);
@@ -116,7 +116,6 @@ EntryOutcome enterBirthData(console::Console& console, std::string_view dedicati
         console, field, [&](std::string_view typed) { return field.rule(typed, answering); },
         answer);
   }
-  answerText = answer;
 
   // What the names resolved to stands below the hints before the data are
   // confirmed; a form of numbers only leaves these rows empty.
@@ -130,11 +129,11 @@ EntryOutcome enterBirthData(console::Console& console, std::string_view dedicati
   const FormField& dataCorrect = fields.back();
   showHint(console, dataCorrect);
   console.moveCursor(dataCorrect.row, kInputColumn);
-  answerText = console.readLine();
-  if (!confirmsData(answerText)) return EntryOutcome::restart;
+  const std::string confirmation = console.readLine();
+  if (!confirmsData(confirmation)) return EntryOutcome::restart;
   console.showCursor(false);
   console.moveCursor(dataCorrect.row, kInputColumn);
-  console.write(answerText.empty() ? std::string_view("y") : std::string_view(answerText));
+  console.write(confirmation.empty() ? std::string_view("y") : std::string_view(confirmation));
   return EntryOutcome::confirmed;
 }
 

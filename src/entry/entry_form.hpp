@@ -1,6 +1,5 @@
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "console/console.hpp"
@@ -27,14 +26,12 @@ enum class EntryOutcome { confirmed, restart };
 // Only an answer refused as a number may name a zone or a place; `resolver`
 // knows the names, and before the data-correct answer rows 19 on show what
 // they resolved to (record.nameNotes).
-// Writes every field of `record`, and `answerText` (the screen-or-print answer,
-// then the data-correct answer, as typed).
+// Writes every field of `record`.
 // confirmed: the data-correct answer was empty, "Y" or "y"; the cursor is now
 // hidden and the answer ("y" for an empty one) stands at row 15, column 26,
 // with the cursor behind it. restart: any other answer; the record is to be
 // discarded and the cycle started over.
 EntryOutcome enterBirthData(console::Console& console, std::string_view dedication,
-                            const places::Resolver& resolver, BirthRecord& record,
-                            std::string& answerText);
+                            const places::Resolver& resolver, BirthRecord& record);
 
 }  // namespace velorin::entry

@@ -205,10 +205,9 @@ chart::ChartState cycleChart(const entry::TypedAnswers& answers, IdentityHash& h
   console::VirtualConsole console;
   typeForm(console, answers);
   entry::BirthRecord record;
-  std::string answerText;
   chart::ChartState chart{};
-  if (entry::enterBirthData(console, kSettings.dedication, places::NoResolver{}, record,
-                            answerText) != entry::EntryOutcome::confirmed) {
+  if (entry::enterBirthData(console, kSettings.dedication, places::NoResolver{}, record) !=
+      entry::EntryOutcome::confirmed) {
     hash.addText("not confirmed");
     return chart;
   }

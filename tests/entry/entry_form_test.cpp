@@ -151,7 +151,7 @@ class EntryFormTest : public ::testing::Test {
 
   EntryOutcome run(const std::vector<std::string>& answers) {
     for (const std::string& answer : answers) console_.typeLine(answer);
-    return enterBirthData(console_, kDedication, places::NoResolver{}, record_, answerText_);
+    return enterBirthData(console_, kDedication, places::NoResolver{}, record_);
   }
 
   // The screen the user saw when asked the question number `index` (from 0).
@@ -167,7 +167,6 @@ class EntryFormTest : public ::testing::Test {
   VirtualConsole console_;
   std::vector<Snapshot> waits_;
   BirthRecord record_;
-  std::string answerText_ = "stale";
 };
 
 TEST_F(EntryFormTest, DrawsTheEmptyFormOnAClearedScreen) {
@@ -198,7 +197,6 @@ TEST_F(EntryFormTest, EchoesEveryDefaultAndTheConfirmation) {
   expectRecord(record_,
                {"-", "29.02.2000", 29.0, 2.0, 2000.0, "12.00", 12.0, "3", 3.0, "-", 0.0, "-",
                 "5.00", 5.0, "52.00", 52.0, houses::HouseSystem::placidus, kScreenMode});
-  EXPECT_EQ(answerText_, "");
 }
 
 TEST_F(EntryFormTest, KeepsTypedAnswersAndTheirTexts) {
@@ -213,7 +211,6 @@ TEST_F(EntryFormTest, KeepsTypedAnswersAndTheirTexts) {
   expectRecord(record_, {"Anna", "1 2.1.1950", 12.0, 1.0, 1950.0, "23.59", 23 + 59 / 60.0, "-5.30",
                          -5.5, "1.3", 1.5, "Delft", "4.22", 4 + 22 / 60.0, "52.01", 52 + 1 / 60.0,
                          houses::HouseSystem::koch, kPrintMode});
-  EXPECT_EQ(answerText_, "Y");
 }
 
 TEST_F(EntryFormTest, RejectedAnswersAreWipedWholeAndAskedAgain) {
@@ -261,8 +258,7 @@ TEST(EntryForm, AnEchoBlanksTheRestOfALongerAnswer) {
     VirtualConsole console;
     for (const char* answer : {"", "1.1.1950", "", "", saving}) console.typeLine(answer);
     BirthRecord record;
-    std::string answerText;
-    EXPECT_THROW(enterBirthData(console, kDedication, places::NoResolver{}, record, answerText),
+    EXPECT_THROW(enterBirthData(console, kDedication, places::NoResolver{}, record),
                  console::SessionEnd);
     EXPECT_EQ(console.rowText(8), padded("Daylight saving        : -"));
     EXPECT_EQ(record.daylightSavingText, "-");
@@ -284,10 +280,10 @@ TEST(EntryForm, AnyOtherDataCorrectAnswerRestarts) {
       console.typeLine(a);
     }
     BirthRecord record;
-    std::string answerText;
-    EXPECT_EQ(enterBirthData(console, kDedication, places::NoResolver{}, record, answerText),
+    EXPECT_EQ(enterBirthData(console, kDedication, places::NoResolver{}, record),
               EntryOutcome::restart);
-    EXPECT_EQ(answerText, answer);
+    // the answer stays as typed: nothing is echoed over it
+    EXPECT_EQ(console.rowText(15), padded(std::string("Data correct           : ") + answer));
     EXPECT_TRUE(console.cursorVisible());
     EXPECT_EQ(console.pendingKeys(), 0U);
   }
@@ -334,10 +330,9 @@ NamedForm fillNamedForm(const std::vector<std::string>& answers) {
     form.waits.push_back({seen.toString(), seen.cursorRow(), seen.cursorColumn(), true});
   });
   for (const std::string& answer : answers) console.typeLine(answer);
-  std::string answerText;
   try {
-    form.confirmed = enterBirthData(console, kDedication, kNames, form.record, answerText) ==
-                     EntryOutcome::confirmed;
+    form.confirmed =
+        enterBirthData(console, kDedication, kNames, form.record) == EntryOutcome::confirmed;
   } catch (const console::SessionEnd&) {
     form.ranOut = true;
   }

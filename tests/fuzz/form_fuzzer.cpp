@@ -69,10 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t* end = data + size;
   while (data != end) console.type(nextKey(data, end));
   velorin::entry::BirthRecord record;
-  std::string answer;
   try {
-    if (velorin::entry::enterBirthData(console, "my friends", velorin::places::NoResolver{}, record,
-                                       answer) == velorin::entry::EntryOutcome::confirmed) {
+    if (velorin::entry::enterBirthData(console, "my friends", velorin::places::NoResolver{},
+                                       record) == velorin::entry::EntryOutcome::confirmed) {
       checkRecord(record);
     }
   } catch (const velorin::console::SessionEnd&) {
