@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -234,16 +235,6 @@ std::string TerminalConsole::readLine() {
   flush();
   while (!editor.handle(nextKey())) flush();
   return editor.text();
-}
-
-std::optional<Key> TerminalConsole::pollKey() {
-  handleEvents();
-  readInput();
-  flush();
-  if (tooSmall_ || keys_.empty()) return std::nullopt;
-  Key key = std::move(keys_.front());
-  keys_.pop_front();
-  return key;
 }
 
 Key TerminalConsole::waitKey() {

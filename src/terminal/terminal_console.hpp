@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,8 +54,6 @@ class TerminalConsole final : public console::Console, public printer::PrinterWa
   void write(std::string_view text) override;
   void writeLine(std::string_view text) override;
   std::string readLine() override;
-  // The next key typed (ahead or now) without echo, or nothing when none waits.
-  std::optional<Key> pollKey();
   Key waitKey() override;
   void showNotice(std::string_view text) override;
 

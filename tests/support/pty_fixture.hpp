@@ -109,6 +109,16 @@ class Pty {
     return false;
   }
 
+  // Waits until the program has read everything typed so far.
+  [[nodiscard]] bool awaitTypedTaken() const {
+    for (int tries = 0; tries < 5000; ++tries) {
+      int pending = 0;
+      if (::ioctl(slave_, FIONREAD, &pending) == 0 && pending == 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+
   // Writes `marker` as the program would and waits until it has come out on
   // the user's side; whatever the program wrote before is then in output().
   [[nodiscard]] bool awaitMarker(std::string_view marker) {

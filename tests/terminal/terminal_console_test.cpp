@@ -6,10 +6,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -131,22 +133,51 @@ TEST_F(TerminalConsoleTest, LoneEscapeActsAtOnce) {
   EXPECT_LT(waited, 500ms);  // the terminal library would wait a whole second
 }
 
-// Asking again and again while nobody types is no sign of a closed terminal.
-TEST_F(TerminalConsoleTest, PollKeyDoesNotWait) {
+// How often the screen has been sent whole: each repaint starts by clearing.
+std::size_t repaints(const std::string& output) {
+  constexpr std::string_view kClear = "\x1b[2J";  // xterm's clear
+  std::size_t count = 0;
+  for (std::size_t at = output.find(kClear); at != std::string::npos;
+       at = output.find(kClear, at + kClear.size())) {
+    ++count;
+  }
+  return count;
+}
+
+// A wait woken again and again with nothing typed (a window dragged to new
+// sizes) is no sign of a closed terminal: the key typed afterwards comes.
+TEST_F(TerminalConsoleTest, WakingWithoutKeysIsNoClosedTerminal) {
   Pty pty(80, 25);
-  std::optional<Key> before;
-  std::optional<Key> after;
+  std::optional<Key> got;
+  int woken = 0;
+  std::atomic<bool> waitOver{false};
   const auto ending = onConsole(pty, [&](TerminalConsole& console) {
-    for (int i = 0; i < 1000; ++i) before = console.pollKey();
-    pty.type("k");
-    for (int tries = 0; tries < 200 && !after; ++tries) {
-      after = console.pollKey();
-      if (!after) std::this_thread::sleep_for(5ms);
+    std::thread resizer([&] {
+      // each wake-up is seen, by its repaint, before the next one is sent
+      for (int i = 0; i < 300 && !waitOver; ++i) {
+        const std::size_t before = repaints(pty.output());
+        ::kill(::getpid(), SIGWINCH);
+        for (int tries = 0; tries < 5000 && !waitOver && repaints(pty.output()) == before;
+             ++tries) {
+          std::this_thread::sleep_for(1ms);
+        }
+        if (repaints(pty.output()) > before) ++woken;
+      }
+      pty.type("k");
+    });
+    try {
+      got = console.waitKey();
+    } catch (...) {
+      waitOver = true;
+      resizer.join();
+      throw;
     }
+    waitOver = true;
+    resizer.join();
   });
   EXPECT_FALSE(ending.has_value());
-  EXPECT_FALSE(before.has_value());
-  EXPECT_EQ(after, Key{"k"});
+  EXPECT_EQ(woken, 300);
+  EXPECT_EQ(got, Key{"k"});
 }
 
 TEST_F(TerminalConsoleTest, ReadLineEditsLikeTheLineEditor) {
@@ -164,18 +195,26 @@ TEST_F(TerminalConsoleTest, ReadLineEditsLikeTheLineEditor) {
 // the program gets them in order.
 TEST_F(TerminalConsoleTest, TooSmallKeepsTheKeysUntilLargeAgain) {
   Pty pty(80, 24);
-  std::optional<Key> whileSmall;
+  std::atomic<bool> answered{false};
+  bool answeredWhileSmall = true;
   std::vector<Key> afterwards;
-  onConsole(pty, [&](TerminalConsole& console) {
+  const auto ending = onConsole(pty, [&](TerminalConsole& console) {
     pty.type("ab");
     ASSERT_TRUE(pty.awaitTypedAhead(2));
-    whileSmall = console.pollKey();
-    pty.resize(80, 25);
-    ::raise(SIGWINCH);
+    std::thread grower([&] {
+      // the console has taken both keys from the terminal, and keeps them
+      const bool taken = pty.awaitTypedTaken();
+      answeredWhileSmall = !taken || answered;
+      pty.resize(80, 25);
+      ::kill(::getpid(), SIGWINCH);
+    });
     afterwards.push_back(console.waitKey());
+    answered = true;
     afterwards.push_back(console.waitKey());
+    grower.join();
   });
-  EXPECT_FALSE(whileSmall.has_value());
+  EXPECT_FALSE(ending.has_value());
+  EXPECT_FALSE(answeredWhileSmall);
   EXPECT_EQ(afterwards, (std::vector<Key>{Key{"a"}, Key{"b"}}));
 }
 
