@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
@@ -96,6 +97,29 @@ std::string outputOnceThere(Pty& pty, std::string_view expected) {
          stat[name + 2] == 'X';
 }
 
+// Forks a child that runs `body` on the pty inside a session whose crash
+// restore bytes are `restore`, with the terminal in raw mode as the terminal
+// library leaves it; `prepare` runs in the child before the session starts.
+// The child exits with what `body` returns. The pty must be read without its
+// thread.
+pid_t childInSession(Pty& pty, const char* restore, const std::function<void()>& prepare,
+                     const std::function<int(TerminalSession&)>& body) {
+  const pid_t child = ::fork();
+  if (child != 0) return child;
+  prepare();
+  int status = 0;
+  pty.run([&] {
+    TerminalSession session;
+    session.setCrashRestore(restore);
+    termios raw{};
+    ::tcgetattr(STDIN_FILENO, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    status = body(session);
+  });
+  ::_exit(status);
+}
+
 TEST(TerminalSession, RefusesWhatIsNotATerminal) {
   Pty pty(80, 25);
   const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
@@ -147,79 +171,77 @@ TEST(TerminalSession, HandsBackModesAndSignalHandlers) {
   }
 }
 
-// A caller that ignores a signal (nohup, sh -c 'trap "" QUIT; ...') keeps it
-// ignored: the session neither ends on it nor hands the terminal back.
-TEST(TerminalSession, IgnoredSignalsStayIgnored) {
-  for (const int signal : {SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1}) {
-    SCOPED_TRACE(signal);
-    Pty pty(80, 25);
-    ::signal(signal, SIG_IGN);
-    Handler during = nullptr;
-    SessionEvents events;
-    pty.run([&] {
-      TerminalSession session;
-      during = handlerOf(signal);
-      ::raise(signal);
-      ::raise(SIGWINCH);  // an event that does come, so the wait returns
-      session.waitForInput();
-      events = session.takeEvents();
-    });
-    ::signal(signal, SIG_DFL);
-    EXPECT_EQ(during, SIG_IGN);
-    EXPECT_TRUE(events.resized);
-  }
-}
-
-TEST(TerminalSession, EndSignalsEndTheWaitWithTheirStatus) {
+// A signal sent while the session waits for a key: an ending signal wakes
+// the wait and ends the session with 128 + its number. One the caller ignored
+// (nohup, sh -c 'trap "" QUIT; ...') stays ignored: the session neither ends
+// on it nor hands the terminal back, and the wait goes on to the next event.
+TEST(TerminalSession, SignalsDuringTheWait) {
   const struct {
     int signal;
-    int status;
+    bool ignoredBefore;
+    std::optional<int> status;  // nothing: the session goes on
   } kCases[] = {
-      {SIGINT, 130},
-      {SIGTERM, 143},
-      {SIGHUP, 129},
-      {SIGQUIT, 131},
-      {SIGPIPE, 141},  // from outside; the printer takes back its own
-      {SIGXFSZ, 153},
-      {SIGUSR1, 138},
-      {SIGUSR2, 140},
-      {SIGALRM, 142},
-      {SIGVTALRM, 154},
-      {SIGPROF, 155},
-      {SIGXCPU, 152},
-      {SIGSYS, 159},
-      {SIGTRAP, 133},
-      {SIGSTKFLT, 144},
-      {SIGPWR, 158},
-      {SIGIO, 157},
-      {SIGRTMIN, 128 + SIGRTMIN},
-      {SIGRTMIN + 1, 129 + SIGRTMIN},
-      {SIGRTMAX, 128 + SIGRTMAX},
+      {SIGINT, false, 130},
+      {SIGTERM, false, 143},
+      {SIGHUP, false, 129},
+      {SIGQUIT, false, 131},
+      {SIGPIPE, false, 141},  // from outside; the printer takes back its own
+      {SIGXFSZ, false, 153},
+      {SIGUSR1, false, 138},
+      {SIGUSR2, false, 140},
+      {SIGALRM, false, 142},
+      {SIGVTALRM, false, 154},
+      {SIGPROF, false, 155},
+      {SIGXCPU, false, 152},
+      {SIGSYS, false, 159},
+      {SIGTRAP, false, 133},
+      {SIGSTKFLT, false, 144},
+      {SIGPWR, false, 158},
+      {SIGIO, false, 157},
+      {SIGRTMIN, false, 128 + SIGRTMIN},
+      {SIGRTMIN + 1, false, 129 + SIGRTMIN},
+      {SIGRTMAX, false, 128 + SIGRTMAX},
+      {SIGHUP, true, std::nullopt},
+      {SIGQUIT, true, std::nullopt},
+      {SIGPIPE, true, std::nullopt},
+      {SIGUSR1, true, std::nullopt},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.signal);
+    SCOPED_TRACE(std::to_string(c.signal) + (c.ignoredBefore ? " ignored before" : ""));
     Pty pty(80, 25);
+    if (c.ignoredBefore) ::signal(c.signal, SIG_IGN);
+    Handler during = nullptr;
+    SessionEvents events;
     std::optional<Ending> ending;
     auto waited = 0ms;
     pty.run([&] {
       TerminalSession session;
+      during = handlerOf(c.signal);
       // From another thread while the wait blocks: the wait must wake.
       std::thread sender([&] {
         std::this_thread::sleep_for(50ms);
         ::kill(::getpid(), c.signal);
+        // an event that does come, so a wait that goes on returns
+        if (c.ignoredBefore) ::kill(::getpid(), SIGWINCH);
       });
       const auto start = std::chrono::steady_clock::now();
       ending = endingOf([&] {
         session.waitForInput();
-        static_cast<void>(session.takeEvents());
+        events = session.takeEvents();
       });
       waited = std::chrono::duration_cast<std::chrono::milliseconds>(
           std::chrono::steady_clock::now() - start);
       sender.join();
     });
-    ASSERT_TRUE(ending.has_value());
-    EXPECT_EQ(ending->status, c.status);
-    EXPECT_EQ(ending->message, "");
+    if (c.ignoredBefore) ::signal(c.signal, SIG_DFL);
+    EXPECT_EQ(during == SIG_IGN, c.ignoredBefore);
+    ASSERT_EQ(ending.has_value(), c.status.has_value());
+    if (ending) {
+      EXPECT_EQ(ending->status, *c.status);
+      EXPECT_EQ(ending->message, "");
+    } else {
+      EXPECT_TRUE(events.resized);
+    }
     EXPECT_LT(waited, 2000ms);
   }
 }
@@ -260,24 +282,17 @@ TEST(TerminalSession, SuspendHandsBackThenStopsUntilContinued) {
     Pty pty(80, 25);
     pty.readWithoutThread();
     const termios start = pty.modes();
-    const pid_t child = ::fork();
+    const pid_t child = childInSession(
+        pty, "<handed back>",
+        [] { ::setpgid(0, 0); },  // a group with its parent outside: Ctrl-Z may stop it
+        [&](TerminalSession& session) {
+          ::raise(SIGTSTP);
+          if (c.continuedBeforeTheStop) ::raise(SIGCONT);
+          const bool suspended = session.takeEvents().suspend;
+          session.suspend();
+          return suspended ? 0 : 1;
+        });
     ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::setpgid(0, 0);  // a group with its parent outside: Ctrl-Z may stop it
-      bool suspended = false;
-      pty.run([&] {
-        TerminalSession session;
-        session.setCrashRestore("<handed back>");
-        termios raw = start;
-        ::cfmakeraw(&raw);
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-        ::raise(SIGTSTP);
-        if (c.continuedBeforeTheStop) ::raise(SIGCONT);
-        suspended = session.takeEvents().suspend;
-        session.suspend();
-      });
-      ::_exit(suspended ? 0 : 1);
-    }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
     EXPECT_EQ(WIFSTOPPED(status), c.stops);
@@ -395,37 +410,32 @@ TEST(TerminalSession, CrashRestoresTheTerminalAndEnds) {
     const termios start = pty.modes();
     int told[2];
     ASSERT_EQ(::pipe(told), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(told[0]);
-      const rlimit noCore{0, 0};
-      ::setrlimit(RLIMIT_CORE, &noCore);
-      ::signal(c.signal, c.before);
-      pty.run([&] {
-        TerminalSession session;
-        session.setCrashRestore("<restored>");
-        termios raw{};
-        ::tcgetattr(STDIN_FILENO, &raw);
-        ::cfmakeraw(&raw);
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-        pid_t command = 0;
-        if (c.withCommandGroup) {
-          command = ::fork();
-          if (command == 0) {
-            ::setpgid(0, 0);
-            ::execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
-            ::_exit(127);
+    const pid_t child = childInSession(
+        pty, "<restored>",
+        [&] {
+          ::close(told[0]);
+          const rlimit noCore{0, 0};
+          ::setrlimit(RLIMIT_CORE, &noCore);
+          ::signal(c.signal, c.before);
+        },
+        [&](TerminalSession& session) {
+          pid_t command = 0;
+          if (c.withCommandGroup) {
+            command = ::fork();
+            if (command == 0) {
+              ::setpgid(0, 0);
+              ::execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+              ::_exit(127);
+            }
+            ::setpgid(command, command);
+            session.setCompanionGroup(command);
           }
-          ::setpgid(command, command);
-          session.setCompanionGroup(command);
-        }
-        [[maybe_unused]] const ssize_t sent = ::write(told[1], &command, sizeof command);
-        ::close(told[1]);
-        ::raise(c.signal);
-      });
-      ::_exit(0);
-    }
+          [[maybe_unused]] const ssize_t sent = ::write(told[1], &command, sizeof command);
+          ::close(told[1]);
+          ::raise(c.signal);
+          return 0;
+        });
+    ASSERT_GE(child, 0);
     ::close(told[1]);
     pid_t command = 0;
     ASSERT_EQ(::read(told[0], &command, sizeof command), static_cast<ssize_t>(sizeof command));
