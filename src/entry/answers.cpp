@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "console/console.hpp"
+#include "console/safe_text.hpp"
 #include "console/utf8.hpp"
 #include "entry/fields.hpp"
 
@@ -37,7 +38,7 @@ bool isNameText(std::string_view text, std::size_t limit) {
   for (std::size_t at = 0; at < text.size();) {
     const console::Utf8Character c = console::decodeCharacter(text, at);
     if (!c.valid || c.length == 0) return false;
-    if (c.character < 0x20 || (c.character >= 0x7F && c.character < 0xA0)) return false;
+    if (console::isControlCharacter(c.character)) return false;
     at += c.length;
   }
   return true;

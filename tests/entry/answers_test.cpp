@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/fake_resolver.hpp"
@@ -172,7 +173,9 @@ TEST(RecordOfNames, NothingForANameThatCannotBeResolved) {
       {"a name longer than the field", names, &TypedAnswers::zone, std::string(40, 'x')},
       {"no database", noDatabase, &TypedAnswers::zone, "Europe/London"},
       {"no atlas for the place", noDatabase, &TypedAnswers::place, "London"},
-      {"a place with a control character", names, &TypedAnswers::place, "Lon\x07don"},
+      {"a place with a control character", names, &TypedAnswers::place,
+       "Lon\x07"
+       "don"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -182,6 +185,65 @@ TEST(RecordOfNames, NothingForANameThatCannotBeResolved) {
     EXPECT_FALSE(recordOf(typed, c.resolver).has_value());
   }
   EXPECT_TRUE(recordOf(kNamed, names).has_value());
+}
+
+// Knows every text as London, so that only the form's own rule of what may
+// be asked can refuse a name.
+class EveryNameIsLondon final : public places::Resolver {
+ public:
+  [[nodiscard]] std::optional<places::ZoneName> zoneNamed(std::string_view) const override {
+    return london_.zoneNamed("London");
+  }
+  [[nodiscard]] std::optional<places::Place> placeNamed(std::string_view) const override {
+    return london_.placeNamed("London");
+  }
+  [[nodiscard]] std::optional<places::ZoneReading> readZone(
+      std::string_view zone, const places::LocalTime& local) const override {
+    return london_.readZone(zone, local);
+  }
+
+ private:
+  support::FakeResolver london_;
+};
+
+// A name is asked of the databases only when it is valid UTF-8 without a C0,
+// DEL or C1 control and fits the field; the first character after the C1
+// controls is a letter of a name like any other.
+TEST(RecordOfNames, OnlyTextsWithoutControlsAreAsked) {
+  const EveryNameIsLondon names;
+  const struct {
+    const char* what;
+    std::string answer;
+    bool asked;
+  } kCases[] = {
+      {"a plain name", "Lon don", true},
+      {"letters beyond ASCII", "Z\u00FCrich", true},
+      {"a no-break space, just after the C1 controls", "Lon\u00A0don", true},
+      {"32 characters, as many as the zone field takes", std::string(32, 'x'), true},
+      {"an escape sequence", "Lon\x1b[2Jdon", false},
+      {"a bell",
+       "Lon\x07"
+       "don",
+       false},
+      {"DEL",
+       "Lon\x7F"
+       "don",
+       false},
+      {"the first C1 control", "Lon\u0080don", false},
+      {"a C1 control sequence introducer",
+       "Lon\u009B"
+       "2J",
+       false},
+      {"the last C1 control", "Lon\u009F", false},
+      {"invalid UTF-8", "Z\xC3rich", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TypedAnswers asZone{"-", "15.01.1941", "12.00", c.answer, "", "", "", "", "", ""};
+    EXPECT_EQ(recordOf(asZone, names).has_value(), c.asked);
+    TypedAnswers asPlace{"-", "15.01.1941", "12.00", "0", "", c.answer, "", "", "", ""};
+    EXPECT_EQ(recordOf(asPlace, names).has_value(), c.asked && c.answer.size() <= 49);
+  }
 }
 
 // A note is one line of at most 79 characters, however long the place's
