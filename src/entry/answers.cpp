@@ -7,6 +7,7 @@
 #include "console/safe_text.hpp"
 #include "console/utf8.hpp"
 #include "entry/fields.hpp"
+#include "maths/angle_math.hpp"
 
 namespace velorin::entry {
 namespace {
@@ -157,43 +158,49 @@ AnswerVerdict recordPlace(std::string_view typed, Answering& a) {
   return {place.accepted, place.echo};
 }
 
-// An empty longitude, refused after a place given, takes the longitude of a
-// place the atlas knows.
+// An empty coordinate, refused after a place given, takes that coordinate of
+// a place the atlas knows, echoed to the minute as a typed answer would be.
+template <typename Parse>
+AnswerVerdict coordinateOfAtlas(Answering& a, double places::Place::*coordinate, Parse parse,
+                                std::string& text, double& value) {
+  const std::optional<places::Place> place = placeOfAnswer(a);
+  if (!place) return {};
+  std::string degrees = degreesMinutesText((*place).*coordinate);
+  const auto result = parse(degrees, a.record.placeText);
+  if (!result.accepted) return {};
+  a.names.place = place;
+  text = std::move(degrees);
+  value = result.value;
+  return {true, text};
+}
+
+bool takesAtlasCoordinate(std::string_view typed, const Answering& a) {
+  return typed.empty() && a.record.placeText != "-";
+}
+
 AnswerVerdict recordLongitude(std::string_view typed, Answering& a) {
-  if (typed.empty() && a.record.placeText != "-") {
-    const std::optional<places::Place> place = placeOfAnswer(a);
-    if (!place) return {};
-    const std::string text = degreesMinutesText(place->longitudeEast);
-    const auto result = parseLongitude(text, a.record.placeText);
-    if (!result.accepted) return {};
-    a.names.place = place;
-    a.record.longitudeEastText = text;
-    a.record.longitudeEast = result.value;
-    settleLocalMeanTime(a);
-    return {true, a.record.longitudeEastText};
+  AnswerVerdict verdict;
+  if (takesAtlasCoordinate(typed, a)) {
+    verdict = coordinateOfAtlas(a, &places::Place::longitudeEast, parseLongitude,
+                                a.record.longitudeEastText, a.record.longitudeEast);
+  } else {
+    verdict = keep(typed, parseLongitude(typed, a.record.placeText), a.record.longitudeEastText,
+                   a.record.longitudeEast);
+    a.names.longitudeTyped = verdict.accepted;
   }
-  const AnswerVerdict verdict = keep(typed, parseLongitude(typed, a.record.placeText),
-                                     a.record.longitudeEastText, a.record.longitudeEast);
   if (verdict.accepted) settleLocalMeanTime(a);
   return verdict;
 }
 
-// An empty latitude, refused after a place given, takes the latitude of a
-// place the atlas knows.
 AnswerVerdict recordLatitude(std::string_view typed, Answering& a) {
-  if (typed.empty() && a.record.placeText != "-") {
-    const std::optional<places::Place> place = placeOfAnswer(a);
-    if (!place) return {};
-    const std::string text = degreesMinutesText(place->latitudeNorth);
-    const auto result = parseLatitude(text, a.record.placeText);
-    if (!result.accepted) return {};
-    a.names.place = place;
-    a.record.latitudeNorthText = text;
-    a.record.latitudeNorth = result.value;
-    return {true, a.record.latitudeNorthText};
+  if (takesAtlasCoordinate(typed, a)) {
+    return coordinateOfAtlas(a, &places::Place::latitudeNorth, parseLatitude,
+                             a.record.latitudeNorthText, a.record.latitudeNorth);
   }
-  return keep(typed, parseLatitude(typed, a.record.placeText), a.record.latitudeNorthText,
-              a.record.latitudeNorth);
+  const AnswerVerdict verdict = keep(typed, parseLatitude(typed, a.record.placeText),
+                                     a.record.latitudeNorthText, a.record.latitudeNorth);
+  a.names.latitudeTyped = verdict.accepted;
+  return verdict;
 }
 
 AnswerVerdict recordHouseSystem(std::string_view typed, Answering& a) {
@@ -313,9 +320,13 @@ std::vector<std::string> nameNotes(const ResolvedNames& names, const BirthRecord
     for (const std::string* part : {&place.state, &place.country}) {
       if (!part->empty()) which += ", " + *part;
     }
-    notes.push_back(noteLine("Place " + which + ": " +
-                             hemisphereText(place.latitudeNorth, 'N', 'S') + ", " +
-                             hemisphereText(place.longitudeEast, 'E', 'W')));
+    // The coordinates the chart is drawn for: a typed one may differ from the
+    // atlas's.
+    const std::string typed = "typed ";
+    notes.push_back(noteLine("Place " + which + ": " + (names.latitudeTyped ? typed : "") +
+                             hemisphereText(maths::radToDeg(record.latitudeNorth), 'N', 'S') +
+                             ", " + (names.longitudeTyped ? typed : "") +
+                             hemisphereText(record.longitudeEast, 'E', 'W')));
   }
   return notes;
 }

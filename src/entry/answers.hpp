@@ -40,6 +40,8 @@ struct ResolvedNames {
   places::ZoneReading reading;           // the zone's reading at the birth's local time
   bool summerShown = false;  // the reading's summer time is one the daylight-saving field holds
   std::optional<places::Place> place;  // the place of the zone answer, or of the coordinates
+  bool longitudeTyped = false;         // the longitude is the typed one, not the atlas's
+  bool latitudeTyped = false;          // the latitude is the typed one, not the atlas's
 };
 
 // The answers of one form: the record they go into, the resolver of the names
@@ -72,7 +74,8 @@ struct FormField {
 
 // The lines that say what the names resolved to (BirthRecord::nameNotes):
 // the zone with the timezone and daylight saving used, a local-mean-time,
-// skipped or repeated local time, and the place with its coordinates.
+// skipped or repeated local time, and the place with the coordinates the chart
+// uses, each one typed instead of taken from the atlas marked "typed".
 [[nodiscard]] std::vector<std::string> nameNotes(const ResolvedNames& names,
                                                  const BirthRecord& record);
 

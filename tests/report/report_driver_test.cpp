@@ -222,7 +222,7 @@ TEST(NamedBirths, PrintTheResolvedNamesAndTheirGreenwichTime) {
         "Latitude north                53.29", "House system                  Placidus",
         "Zone Europe/London (LMT): timezone -0.09, daylight saving 0.00",
         "Before standard time there: local mean time -0.09 from the longitude",
-        "Place Manchester, England, United Kingdom: 53.29 N, 2.14 W"},
+        "Place Manchester, England, United Kingdom: 53.29 N, typed 2.15 W"},
        "12.09"},
   };
   for (const auto& c : kCases) {
