@@ -77,8 +77,11 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
-TEST(CommandLine, HelpFitsAnEightyColumnTerminal) {
-  for (const std::string& line : linesOf(answer({"--help"}).text)) {
+// The whole help shows on a 80x24 terminal, the shell's prompt below it.
+TEST(CommandLine, HelpFitsAnEightyByTwentyFourTerminal) {
+  const std::vector<std::string> lines = linesOf(answer({"--help"}).text);
+  EXPECT_LE(lines.size(), 23u);
+  for (const std::string& line : lines) {
     SCOPED_TRACE(line);
     EXPECT_LE(line.size(), 79u);
   }
