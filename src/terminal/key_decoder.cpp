@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/safe_text.hpp"
 #include "console/utf8.hpp"
 
 namespace velorin::terminal {
@@ -392,7 +393,7 @@ std::optional<Key> KeyDecoder::feedSequence(unsigned char byte) {
       if (byte == kCancel || byte == kSubstitute) return endSequence(std::nullopt);
       // Replies hold text, no other control byte: one that comes is a key
       // typed after a string that never ended.
-      if (byte >= 0x20 && byte != 0x7F) return std::nullopt;
+      if (!console::isControlByte(byte)) return std::nullopt;
       break;
     case State::stringEscape:
       if (byte == '\\') return endSequence(std::nullopt);  // ST
