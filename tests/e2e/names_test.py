@@ -97,6 +97,22 @@ class Names(unittest.TestCase):
         term.send("n")
         self.assertEqual(term.exit_status(), 0)
 
+    def test_coordinates_typed_after_a_named_place_are_the_ones_shown(self):
+        # The zone's place becomes the place; the longitude typed, the
+        # latitude the atlas's.
+        answers = ["Cleo", "15.01.1941", "12.00", "London", "", "", "1", "", "", ""]
+        shown = ["Cleo", "15.01.1941", "12.00", "London", "1.00", "London", "1", "51.31", "p",
+                 "s"]
+        term = self.term
+        term.start(config()["printers"]["file"]["binary"])
+        term.wait_for(lambda rows: rows == form_screen())
+        fill_form(term, answers)
+        confirm = form_screen(shown, asking=11)
+        confirm[18] = "Zone Europe/London (BST): timezone 0.00, daylight saving 1.00".ljust(80)
+        confirm[19] = "Place London, England, United Kingdom: 51.31 N, typed 1.00 E".ljust(80)
+        self.assertEqual(term.wait_for(lambda rows: rows == confirm), confirm)
+        self.assertEqual(term.cursor(), form_cursor(field=11))
+
 
 if __name__ == "__main__":
     needs_tmux()
