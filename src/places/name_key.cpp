@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <iterator>
 
+#include "console/key.hpp"
+#include "console/safe_text.hpp"
+#include "console/utf8.hpp"
+
 namespace velorin::places {
 namespace {
 
@@ -132,63 +136,6 @@ constexpr Folding kFoldings[] = {
 };
 // clang-format on
 
-// The next code point of valid UTF-8 (no overlong form, no surrogate, at most
-// U+10FFFF) at text[at], advancing at; nothing for anything else.
-std::optional<char32_t> nextCodePoint(std::string_view text, std::size_t& at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  std::size_t length = 0;
-  char32_t value = 0;
-  char32_t smallest = 0;
-  if (lead < 0x80) {
-    ++at;
-    return lead;
-  }
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    value = lead & 0x1Fu;
-    smallest = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    value = lead & 0x0Fu;
-    smallest = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    value = lead & 0x07u;
-    smallest = 0x10000;
-  } else {
-    return {};
-  }
-  if (text.size() - at < length) return {};
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto trail = static_cast<unsigned char>(text[at + i]);
-    if ((trail & 0xC0u) != 0x80u) return {};
-    value = (value << 6) | (trail & 0x3Fu);
-  }
-  if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return {};
-  at += length;
-  return value;
-}
-
-void appendUtf8(std::string& out, char32_t value) {
-  if (value < 0x80) {
-    out += static_cast<char>(value);
-  } else if (value < 0x800) {
-    out += static_cast<char>(0xC0 | (value >> 6));
-    out += static_cast<char>(0x80 | (value & 0x3F));
-  } else if (value < 0x10000) {
-    out += static_cast<char>(0xE0 | (value >> 12));
-    out += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (value & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (value >> 18));
-    out += static_cast<char>(0x80 | ((value >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (value & 0x3F));
-  }
-}
-
-bool isControl(char32_t value) { return value < 0x20 || (value >= 0x7F && value <= 0x9F); }
-
 // Combining marks: an accent typed as a letter of its own.
 bool isCombiningMark(char32_t value) { return value >= 0x0300 && value <= 0x036F; }
 
@@ -200,27 +147,29 @@ std::optional<std::string> nameKey(std::string_view text) {
   bool blankPending = false;
   std::size_t at = 0;
   while (at < text.size()) {
-    const auto value = nextCodePoint(text, at);
-    if (!value || isControl(*value)) return {};
+    const console::Utf8Character read = console::decodeCharacter(text, at);
+    if (!read.valid || console::isControlCharacter(read.character)) return {};
+    at += read.length;
+    const char32_t value = read.character;
     // "St. John's" and "St John's" are one name
-    if (*value == U' ' || *value == U'.') {
+    if (value == U' ' || value == U'.') {
       blankPending = !key.empty();
       continue;
     }
-    if (isCombiningMark(*value)) continue;
+    if (isCombiningMark(value)) continue;
     if (blankPending) key += ' ';
     blankPending = false;
-    if (*value < 0x80) {
-      key += static_cast<char>(*value >= U'A' && *value <= U'Z' ? *value - U'A' + U'a' : *value);
+    if (value < 0x80) {
+      key += static_cast<char>(value >= U'A' && value <= U'Z' ? value - U'A' + U'a' : value);
       continue;
     }
     const auto found =
-        std::lower_bound(std::begin(kFoldings), std::end(kFoldings), *value,
+        std::lower_bound(std::begin(kFoldings), std::end(kFoldings), value,
                          [](const Folding& folding, char32_t c) { return folding.codePoint < c; });
-    if (found != std::end(kFoldings) && found->codePoint == *value) {
+    if (found != std::end(kFoldings) && found->codePoint == value) {
       key += found->folded;
     } else {
-      appendUtf8(key, *value);
+      key += console::encodeUtf8(value);
     }
   }
   if (key.empty()) return {};
