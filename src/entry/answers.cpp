@@ -290,6 +290,17 @@ static_assert(onlyTheLastHasNoSlot());
 
 std::span<const FormField> formFields() noexcept { return kFields; }
 
+std::string_view hintOf(const FormField& field, const Answering& a, std::string& scratch) {
+  // After a named zone the default announced is the summer time an empty
+  // answer takes; every hint of a form of numbers stays as it is.
+  const int summer = a.names.summerShown ? a.names.reading.summerMinutes : 0;
+  if (field.rule != recordDaylightSaving || !a.names.zone || summer == 0) return field.hint;
+  const std::string value = hoursMinutesText(summer);
+  scratch.assign(field.hint);
+  scratch.replace(scratch.size() - value.size(), value.size(), value);
+  return scratch;
+}
+
 std::vector<std::string> nameNotes(const ResolvedNames& names, const BirthRecord& record) {
   std::vector<std::string> notes;
   if (names.zone) {

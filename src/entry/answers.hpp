@@ -72,6 +72,12 @@ struct FormField {
 // first), then data correct, the one without a slot.
 [[nodiscard]] std::span<const FormField> formFields() noexcept;
 
+// The hint a field shows on row 18 while it is asked: its own, but after a
+// named zone the daylight-saving default is the summer time then in force,
+// made in `scratch`.
+[[nodiscard]] std::string_view hintOf(const FormField& field, const Answering& answering,
+                                      std::string& scratch);
+
 // The lines that say what the names resolved to (BirthRecord::nameNotes):
 // the zone with the timezone and daylight saving used, a local-mean-time,
 // skipped or repeated local time, and the place with the coordinates the chart

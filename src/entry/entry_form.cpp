@@ -46,9 +46,9 @@ std::string titleRow(std::string_view dedication) {
   return row;
 }
 
-void showHint(console::Console& console, const FormField& field) {
+void showHint(console::Console& console, std::string_view hint) {
   console.moveCursor(kHintRow, 1);
-  console.writeLine(field.hint);
+  console.writeLine(hint);
 }
 
 void blankField(console::Console& console, int row, std::size_t width) {
@@ -68,9 +68,10 @@ void echoAnswer(console::Console& console, int row, std::string_view echo, std::
 
 // Asks one field until `parse` accepts the answer, which is left in `answer`.
 template <typename Parse>
-auto askField(console::Console& console, const FormField& field, Parse parse, std::string& answer) {
+auto askField(console::Console& console, const FormField& field, std::string_view hint, Parse parse,
+              std::string& answer) {
   for (;;) {
-    showHint(console, field);
+    showHint(console, hint);
     console.moveCursor(field.row, kInputColumn);
     answer = console.readLine();
     const auto result = parse(std::string_view(answer));
@@ -110,11 +111,12 @@ EntryOutcome enterBirthData(console::Console& console, std::string_view dedicati
   // record at once.
   const std::span<const FormField> fields = formFields();
   Answering answering{record, resolver};
+  std::string hint;
   for (const FormField& field : fields) {
     if (field.rule == nullptr) break;
     askField(
-        console, field, [&](std::string_view typed) { return field.rule(typed, answering); },
-        answer);
+        console, field, hintOf(field, answering, hint),
+        [&](std::string_view typed) { return field.rule(typed, answering); }, answer);
   }
 
   // What the names resolved to stands below the hints before the data are
@@ -127,7 +129,7 @@ EntryOutcome enterBirthData(console::Console& console, std::string_view dedicati
   }
 
   const FormField& dataCorrect = fields.back();
-  showHint(console, dataCorrect);
+  showHint(console, dataCorrect.hint);
   console.moveCursor(dataCorrect.row, kInputColumn);
   const std::string confirmation = console.readLine();
   if (!confirmsData(confirmation)) return EntryOutcome::restart;

@@ -508,6 +508,33 @@ TEST(NamedForm, ShowsWhatEveryNameResolvedToBeforeTheDataAreConfirmed) {
   }
 }
 
+// The daylight-saving question after a named zone announces the summer time
+// an empty answer takes; after a number, or a zone without summer time then,
+// its hint is the form's own.
+TEST(NamedForm, DaylightSavingAnnouncesTheSummerTimeOfANamedZone) {
+  const struct {
+    const char* title;
+    const char* date;
+    const char* zone;
+    std::string hint;
+  } kCases[] = {
+      {"double summer time", "15.06.1941", "London", "Format: hh.mm" + blanks(38) + "default 2.00"},
+      {"summer time in winter", "15.01.1941", "Europe/London",
+       "Format: hh.mm" + blanks(38) + "default 1.00"},
+      {"a zone without summer time then", "01.06.1990", "Kolkata", kSavingHint},
+      {"a zone typed as a number", "15.06.1941", "1", kSavingHint},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.title);
+    const NamedForm form = fillNamedForm({"Cleo", c.date, "12.00", c.zone});
+    ASSERT_TRUE(form.ranOut);
+    ASSERT_EQ(form.waits.size(), 5U);
+    EXPECT_EQ(form.waits[4].screen,
+              formScreen({{4, "Cleo"}, {5, c.date}, {6, "12.00"}, {7, c.zone}}, c.hint));
+    EXPECT_EQ(form.waits[4].row, 8);
+  }
+}
+
 // A name the form cannot resolve is refused like any bad answer: wiped, and
 // the same question asked again on the same screen.
 TEST(NamedForm, RefusesNamesItCannotResolve) {
