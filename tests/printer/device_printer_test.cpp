@@ -88,6 +88,14 @@ struct ProcessInfo {
   return live;
 }
 
+// Killed members die as soon as the system delivers the kill, which under
+// load may be a moment after it was sent: the members still live after 5 s.
+[[nodiscard]] int membersLeft(pid_t group) {
+  const auto deadline = Clock::now() + 5s;
+  while (liveMembers(group) != 0 && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  return liveMembers(group);
+}
+
 // The event wait without a terminal: polls the printer's descriptors. A test
 // can make Ctrl-C "arrive" a while after it asks for it; the wait then ends
 // the program with status 130, as the real one does.
@@ -684,9 +692,7 @@ TEST_F(PrinterTest, NothingOfTheCommandOutlivesIt) {
   const auto printer = make("|(sleep 30 &); (trap '' HUP; sleep 30 &); cat > " + out);
   EXPECT_EQ(faultOf(*printer, {"line"}), "no fault");
   const pid_t group = wait_.lastGroup();
-  const auto deadline = Clock::now() + 5s;
-  while (liveMembers(group) != 0 && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
-  EXPECT_EQ(liveMembers(group), 0) << "a process of the command is left";
+  EXPECT_EQ(membersLeft(group), 0) << "a process of the command is left";
   EXPECT_EQ(contents(out), "line\r\n");
 }
 
@@ -721,9 +727,7 @@ TEST_F(PrinterTest, ErrorFloodDoesNotKeepTheProcessorBusy) {
   EXPECT_LT(cpu * 4, wall) << "the printer took " << cpu.count() << " ms of the processor in "
                            << wall.count() << " ms";
   const pid_t group = wait_.lastGroup();
-  const auto deadline = Clock::now() + 5s;
-  while (liveMembers(group) != 0 && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
-  EXPECT_EQ(liveMembers(group), 0);
+  EXPECT_EQ(membersLeft(group), 0);
 }
 
 // What the command writes never reaches the terminal.
@@ -775,7 +779,7 @@ TEST_F(PrinterTest, CommandThatHoldsUpEndsWithTheProgram) {
     EXPECT_TRUE(gone(group));
     // Killed members the command left behind may stay zombies until the
     // system reaps them; none may live on.
-    EXPECT_EQ(liveMembers(group), 0) << "a process of the command is left";
+    EXPECT_EQ(membersLeft(group), 0) << "a process of the command is left";
   }
 }
 
