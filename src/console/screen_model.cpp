@@ -8,16 +8,17 @@
 
 namespace velorin::console {
 
-void ScreenModel::blankStoredRow(std::size_t stored) {
+void ScreenModel::fillUpTo(std::size_t stored, std::size_t cell) noexcept {
+  const std::size_t filled = filled_[stored];
+  if (cell <= filled) return;
   const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(stored * kColumns);
-  std::fill(first, first + kColumns, U' ');
-  written_.reset(stored);
+  std::fill(first + static_cast<std::ptrdiff_t>(filled), first + static_cast<std::ptrdiff_t>(cell),
+            U' ');
+  filled_[stored] = static_cast<std::uint8_t>(cell);
 }
 
 void ScreenModel::clear() {
-  for (std::size_t stored = 0; stored < kRows; ++stored) {
-    if (written_.test(stored)) blankStoredRow(stored);
-  }
+  filled_.fill(0);
   top_ = 0;
   row_ = 1;
   column_ = 1;
@@ -33,8 +34,11 @@ void ScreenModel::put(char32_t c) {
   if (column_ > kColumns) {
     newLine();
   }
-  cells_[index(row_, column_)] = c;
-  written_.set(storedRow(row_));
+  const std::size_t stored = storedRow(row_);
+  const auto cell = static_cast<std::size_t>(column_ - 1);
+  fillUpTo(stored, cell);
+  cells_[stored * kColumns + cell] = c;
+  markFilled(stored, cell + 1);
   dirty_.set(static_cast<std::size_t>(row_ - 1));
   ++column_;  // past column 80 the wrap waits for the next character
 }
@@ -108,8 +112,9 @@ void ScreenModel::write(std::string_view text) {
   while (i < size) {
     // a full row waits for the next character to wrap
     if (column_ > kColumns) newLine();
-    char32_t* const row = cells_.data() + index(row_, 1);
-    written_.set(storedRow(row_));
+    const std::size_t stored = storedRow(row_);
+    char32_t* const row = cells_.data() + stored * kColumns;
+    fillUpTo(stored, static_cast<std::size_t>(column_ - 1));
     dirty_.set(static_cast<std::size_t>(row_ - 1));
     while (i < size && column_ <= kColumns) {
       const auto cell = static_cast<std::size_t>(column_ - 1);
@@ -125,7 +130,10 @@ void ScreenModel::write(std::string_view text) {
       }
       row[cell] = next.character;
       ++column_;
-      if (next.length == 0) return;  // a sequence cut short ends the text
+      if (next.length == 0) {  // a sequence cut short ends the text
+        markFilled(stored, static_cast<std::size_t>(column_ - 1));
+        return;
+      }
       i += next.length;
       // The same bytes again are the same character (the double rules): a
       // run of it is stored without decoding each one.
@@ -137,6 +145,7 @@ void ScreenModel::write(std::string_view text) {
         i += length;
       }
     }
+    markFilled(stored, static_cast<std::size_t>(column_ - 1));
   }
 }
 
@@ -153,7 +162,7 @@ void ScreenModel::scrollUp() {
   // the top row leaves the screen and comes back blank as the bottom row
   const std::size_t leaving = storedRow(1);
   top_ = (top_ + 1) % kRows;
-  if (written_.test(leaving)) blankStoredRow(leaving);
+  filled_[leaving] = 0;
   dirty_.set();
 }
 

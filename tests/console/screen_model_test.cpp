@@ -71,6 +71,42 @@ TEST(ScreenModel, ScrollsAndClearsKeepEveryRowInPlace) {
   }
 }
 
+// A row blanked by a clear or a scroll keeps its old cells in store: text
+// written further along the row, after a gap, must show blanks in the gap.
+TEST(ScreenModel, TextAfterAGapInABlankedRowShowsBlanksBefore) {
+  const std::string full(kColumns, '#');
+  const std::string expected = std::string(9, ' ') + "x\u2550" + std::string(kColumns - 11, ' ');
+  const struct {
+    const char* what;
+    bool scroll;
+  } kCases[] = {{"cleared", false}, {"scrolled in", true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScreenModel screen;
+    for (int row = 1; row <= kRows; ++row) {
+      screen.moveCursor(row, 1);
+      screen.write(full);
+    }
+    int row = 1;
+    if (c.scroll) {
+      screen.moveCursor(kRows, 1);
+      screen.newLine();  // the old top row comes back as the bottom row
+      row = kRows;
+    } else {
+      screen.clear();
+    }
+    screen.moveCursor(row, 10);
+    screen.put(U'x');
+    screen.write("\u2550");
+    EXPECT_EQ(screen.rowText(row), expected);
+    EXPECT_EQ(screen.at(row, 9), U' ');
+    EXPECT_EQ(screen.at(row, 80), U' ');
+    screen.moveCursor(row, 3);
+    screen.write("ab");
+    EXPECT_EQ(screen.rowText(row), "  ab" + expected.substr(4));
+  }
+}
+
 TEST(ScreenModel, ClearHomesTheCursorAndKeepsItsVisibility) {
   ScreenModel screen;
   screen.write("x");
