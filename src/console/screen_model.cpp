@@ -1,8 +1,13 @@
 #include "console/screen_model.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "console/utf8.hpp"
 
@@ -54,12 +59,28 @@ bool asciiWord(std::string_view text, std::size_t at) noexcept {
   return (bytes & kHighBits) == 0U;
 }
 
-// Bytes below 0x80 at the start of the text, eight at a time; the last eight
-// bytes are looked at as one word even where it overlaps the one before.
+// Bytes below 0x80 at the start of the text, sixteen or eight at a time;
+// the last block is looked at whole even where it overlaps the one before.
 std::size_t asciiPrefix(std::string_view text) noexcept {
-  constexpr std::size_t kWord = sizeof(std::uint64_t);
   const std::size_t size = text.size();
   std::size_t at = 0;
+#if defined(__SSE2__)
+  constexpr std::size_t kBlock = sizeof(__m128i);
+  if (size >= kBlock) {
+    const auto highBits = [&](std::size_t from) noexcept {
+      return static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from))));
+    };
+    for (; at + kBlock <= size; at += kBlock) {
+      const unsigned high = highBits(at);
+      if (high != 0U) return at + static_cast<std::size_t>(std::countr_zero(high));
+    }
+    if (at == size) return size;
+    const unsigned high = highBits(size - kBlock) >> (kBlock - (size - at));
+    return high == 0U ? size : at + static_cast<std::size_t>(std::countr_zero(high));
+  }
+#endif
+  constexpr std::size_t kWord = sizeof(std::uint64_t);
   if (size >= kWord) {
     while (at + kWord <= size && asciiWord(text, at)) at += kWord;
     if (at + kWord > size) {
@@ -139,6 +160,16 @@ void ScreenModel::write(std::string_view text) {
       // run of it is stored without decoding each one.
       const std::size_t length = next.length;
       if (length == 1) continue;
+      // As many more as the row and the text allow, when they all repeat: the
+      // bytes from i on equal those one character earlier.
+      const std::size_t room =
+          std::min(static_cast<std::size_t>(kColumns - column_ + 1), (size - i) / length);
+      if (room > 1 && std::memcmp(text.data() + i, text.data() + i - length, room * length) == 0) {
+        std::fill_n(row + (column_ - 1), room, next.character);
+        column_ += static_cast<int>(room);
+        i += room * length;
+        continue;
+      }
       while (column_ <= kColumns && i + length <= size && repeats(text, i, length)) {
         row[static_cast<std::size_t>(column_ - 1)] = next.character;
         ++column_;
