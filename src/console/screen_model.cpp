@@ -92,6 +92,43 @@ std::size_t asciiPrefix(std::string_view text) noexcept {
   return at;
 }
 
+// The ASCII bytes as cells. Where the processor can widen bytes in
+// registers, sixteen or eight at a time, the last block overlapping the one
+// before it rather than a byte at a time.
+void widenAscii(const char* from, std::size_t count, char32_t* to) noexcept {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const auto widenSixteen = [&](std::size_t at) noexcept {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+    const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+    const __m128i high = _mm_unpackhi_epi8(bytes, zero);
+    auto* out = reinterpret_cast<__m128i*>(to + at);
+    _mm_storeu_si128(out, _mm_unpacklo_epi16(low, zero));
+    _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(low, zero));
+    _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(high, zero));
+    _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(high, zero));
+  };
+  const auto widenEight = [&](std::size_t at) noexcept {
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + at));
+    const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+    auto* out = reinterpret_cast<__m128i*>(to + at);
+    _mm_storeu_si128(out, _mm_unpacklo_epi16(low, zero));
+    _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(low, zero));
+  };
+  if (count >= 16) {
+    for (std::size_t at = 0; at + 16 < count; at += 16) widenSixteen(at);
+    widenSixteen(count - 16);
+    return;
+  }
+  if (count >= 8) {
+    widenEight(0);
+    widenEight(count - 8);
+    return;
+  }
+#endif
+  for (std::size_t k = 0; k < count; ++k) to[k] = static_cast<unsigned char>(from[k]);
+}
+
 // One step of the decoding at byte `at`: a run of ASCII starts there, or one
 // character of `length` bytes (0: a sequence cut short at the end of the
 // text, shown as U+FFFD like every byte that starts no character).
@@ -143,8 +180,7 @@ void ScreenModel::write(std::string_view text) {
       if (next.asciiRun) {
         const std::size_t run =
             asciiPrefix(text.substr(i, static_cast<std::size_t>(kColumns) - cell));
-        const auto* from = reinterpret_cast<const unsigned char*>(text.data() + i);
-        std::copy_n(from, run, row + cell);
+        widenAscii(text.data() + i, run, row + cell);
         column_ += static_cast<int>(run);
         i += run;
         continue;
