@@ -34,6 +34,7 @@ namespace {
 }  // namespace
 
 bool isTypeable(char32_t c) noexcept {
+  if (c >= 0x20 && c < 0x7F) return true;  // one column in every table
   if (isControlCharacter(c) || c > 0x10FFFF) return false;
   return hasAgreedLook(c) && columnsOf(c) == 1;
 }
@@ -51,12 +52,18 @@ bool LineEditor::handle(const Key& key) {
     screen_.newLine();
     return true;
   }
+  // the first character that may show differently now
+  std::size_t changedFrom = shownBefore;
   if (key == keys::kBackspace || key.text == "\x7f") {
     if (position_ > 0) {
       chars_.erase(--position_, 1);
+      changedFrom = position_;
     }
   } else if (key == keys::kDelete) {
-    if (position_ < chars_.size()) chars_.erase(position_, 1);
+    if (position_ < chars_.size()) {
+      chars_.erase(position_, 1);
+      changedFrom = position_;
+    }
   } else if (key == keys::kLeft) {
     if (position_ > 0) --position_;
   } else if (key == keys::kRight) {
@@ -68,20 +75,30 @@ bool LineEditor::handle(const Key& key) {
   } else if (key == keys::kClearLine) {
     chars_.clear();
     position_ = 0;
+    changedFrom = 0;
   } else if (!keys::isFunctionOrCursor(key)) {
-    const std::u32string typed = decodeUtf8(key.text);
+    // one ASCII byte is one character as it is; other texts are decoded
+    const bool oneByte = key.text.size() == 1 && static_cast<unsigned char>(key.text[0]) < 0x80U;
+    const std::u32string typed =
+        oneByte ? std::u32string(1, static_cast<char32_t>(key.text[0])) : decodeUtf8(key.text);
     if (typed.size() == 1 && isTypeable(typed[0]) && chars_.size() < limit_) {
+      changedFrom = position_;
       chars_.insert(position_++, 1, typed[0]);
     }
   }
-  redraw(shownBefore);
+  redraw(shownBefore, changedFrom);
   return false;
 }
 
-void LineEditor::redraw(std::size_t shownBefore) {
-  screen_.moveCursor(row_, column_);
-  for (char32_t c : chars_) screen_.put(c);
-  for (std::size_t i = chars_.size(); i < shownBefore; ++i) screen_.put(U' ');
+void LineEditor::redraw(std::size_t shownBefore, std::size_t changedFrom) {
+  // The cells before changedFrom already show their characters; the row is
+  // marked changed as when every character is drawn again.
+  if (!chars_.empty() || shownBefore > 0) screen_.markRowChanged(row_);
+  screen_.moveCursor(row_, column_ + static_cast<int>(changedFrom));
+  for (std::size_t i = changedFrom; i < chars_.size(); ++i) screen_.put(chars_[i]);
+  for (std::size_t i = std::max(chars_.size(), changedFrom); i < shownBefore; ++i) {
+    screen_.put(U' ');
+  }
   screen_.moveCursor(row_, column_ + static_cast<int>(position_));
 }
 

@@ -49,6 +49,7 @@ class ScreenModel {
     return rows;
   }
   void markAllDirty() { dirty_.set(); }
+  void markRowChanged(int row) { dirty_.set(static_cast<std::size_t>(row - 1)); }
 
  private:
   // Rows are kept as a ring: screen row 1 is the stored row top_, so that a
