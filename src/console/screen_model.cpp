@@ -166,6 +166,18 @@ void ScreenModel::write(std::string_view text) {
   // The characters decodeUtf8 would give, decoded in place and stored row by
   // row; runs of ASCII are copied into the cells at once.
   const std::size_t size = text.size();
+  // Most texts are ASCII that fits the rest of the row: stored at once.
+  const auto room = static_cast<std::size_t>(kColumns - column_ + 1);
+  if (size != 0 && column_ <= kColumns && size <= room && asciiPrefix(text) == size) {
+    const std::size_t stored = storedRow(row_);
+    const auto cell = static_cast<std::size_t>(column_ - 1);
+    fillUpTo(stored, cell);
+    dirty_.set(static_cast<std::size_t>(row_ - 1));
+    widenAscii(text.data(), size, cells_.data() + stored * kColumns + cell);
+    markFilled(stored, cell + size);
+    column_ += static_cast<int>(size);
+    return;
+  }
   std::size_t i = 0;
   while (i < size) {
     // a full row waits for the next character to wrap
