@@ -167,8 +167,8 @@ void ScreenModel::write(std::string_view text) {
   // row; runs of ASCII are copied into the cells at once.
   const std::size_t size = text.size();
   // Most texts are ASCII that fits the rest of the row: stored at once.
-  const auto room = static_cast<std::size_t>(kColumns - column_ + 1);
-  if (size != 0 && column_ <= kColumns && size <= room && asciiPrefix(text) == size) {
+  const auto rowRoom = static_cast<std::size_t>(kColumns - column_ + 1);
+  if (size != 0 && column_ <= kColumns && size <= rowRoom && asciiPrefix(text) == size) {
     const std::size_t stored = storedRow(row_);
     const auto cell = static_cast<std::size_t>(column_ - 1);
     fillUpTo(stored, cell);
@@ -210,12 +210,12 @@ void ScreenModel::write(std::string_view text) {
       if (length == 1) continue;
       // As many more as the row and the text allow, when they all repeat: the
       // bytes from i on equal those one character earlier.
-      const std::size_t room =
+      const std::size_t more =
           std::min(static_cast<std::size_t>(kColumns - column_ + 1), (size - i) / length);
-      if (room > 1 && std::memcmp(text.data() + i, text.data() + i - length, room * length) == 0) {
-        std::fill_n(row + (column_ - 1), room, next.character);
-        column_ += static_cast<int>(room);
-        i += room * length;
+      if (more > 1 && std::memcmp(text.data() + i, text.data() + i - length, more * length) == 0) {
+        std::fill_n(row + (column_ - 1), more, next.character);
+        column_ += static_cast<int>(more);
+        i += more * length;
         continue;
       }
       while (column_ <= kColumns && i + length <= size && repeats(text, i, length)) {
