@@ -80,16 +80,19 @@ void fillAspectLine(channel::ReportLine& line, const FoundAspect& found,
   const text::AngleLongText deviation =
       text::angleToText(found.deviation, text::AngleMode::plain, signs).longText;
   // in plain mode: degrees in characters 1 to 3, minutes in 5 and 6
-  const std::string_view separationShown = separation.view().substr(0, 6);
-  const std::string_view deviationShown = deviation.view().substr(2, 4);
-  static_assert(text::AngleLongText::capacity() >= 6);
+  constexpr std::size_t kSeparationWidth = 6;
+  constexpr std::size_t kDeviationWidth = 4;
+  const std::string_view separationShown = separation.view().substr(0, kSeparationWidth);
+  const std::string_view deviationShown = deviation.view().substr(2, kDeviationWidth);
+  static_assert(text::AngleLongText::capacity() >= 2 + kDeviationWidth);
 
   constexpr std::string_view kAnd = " and ";
   constexpr std::string_view kBeforeRow = "    ";
   constexpr std::string_view kBeforeSeparation = "        ";
   constexpr std::string_view kBeforeDeviation = "    ";
   std::array<char, 10 + kAnd.size() + 10 + kBeforeRow.size() + kAspectNameWidth +
-                       kBeforeSeparation.size() + 6 + kBeforeDeviation.size()>
+                       kBeforeSeparation.size() + kSeparationWidth + kBeforeDeviation.size() +
+                       kDeviationWidth>
       out;
   std::size_t used = 0;
   putPiece(out.data(), used, aspectEntryName(found.first, bodies));
@@ -99,10 +102,10 @@ void fillAspectLine(channel::ReportLine& line, const FoundAspect& found,
   putPiece(out.data(), used, aspectRowName(rows[static_cast<std::size_t>(found.row)].view()));
   putPiece<kBeforeSeparation.size()>(out.data(), used, kBeforeSeparation.data(),
                                      kBeforeSeparation.size());
-  putPiece<6>(out.data(), used, separationShown.data(), separationShown.size());
+  putPiece<kSeparationWidth>(out.data(), used, separationShown.data(), separationShown.size());
   putPiece<kBeforeDeviation.size()>(out.data(), used, kBeforeDeviation.data(),
                                     kBeforeDeviation.size());
-  putPiece<4>(out.data(), used, deviationShown.data(), deviationShown.size());
+  putPiece<kDeviationWidth>(out.data(), used, deviationShown.data(), deviationShown.size());
   line.assign({out.data(), used});
 }
 
