@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace velorin::analysis {
 
@@ -56,7 +57,21 @@ void beforeAspectLine(int& aspectLineCount, channel::Channel& channel) {
 constexpr double kLastDegree = kLastSeparationDegree;
 constexpr unsigned kEverySearchedRow = ((1U << kSearchedAspectRows) - 1U) << 1U;
 
-// The aspect line written into `line`.
+// Appends a piece of at most Width bytes by copying Width bytes from its
+// storage, which holds that many; the line then goes on after its length.
+template <std::size_t Width>
+void putPiece(char* out, std::size_t& used, const char* from, std::size_t length) noexcept {
+  std::memcpy(out + used, from, Width);
+  used += length;
+}
+
+template <std::size_t Width>
+void putPiece(char* out, std::size_t& used, const text::FixedString<Width>& piece) noexcept {
+  putPiece<Width>(out, used, piece.view().data(), piece.size());
+}
+
+// The aspect line written into `line`. The pieces are put together with
+// copies of fixed size and reach the line in one copy.
 void fillAspectLine(channel::ReportLine& line, const FoundAspect& found,
                     const text::BodyTable& bodies, const AspectTable& rows,
                     const text::SignTable& signs) noexcept {
@@ -64,15 +79,34 @@ void fillAspectLine(channel::ReportLine& line, const FoundAspect& found,
       text::angleToText(found.separation, text::AngleMode::plain, signs).longText;
   const text::AngleLongText deviation =
       text::angleToText(found.deviation, text::AngleMode::plain, signs).longText;
-  line.assign(aspectEntryName(found.first, bodies));
-  line += " and ";
-  line += aspectEntryName(found.second, bodies);
-  line += "    ";
-  line += aspectRowName(rows[static_cast<std::size_t>(found.row)].view());
-  line += "        ";
-  line += separation.view().substr(0, 6);
-  line += "    ";
-  line += deviation.view().substr(2, 4);
+  // in plain mode: degrees in characters 1 to 3, minutes in 5 and 6
+  constexpr std::size_t kSeparationWidth = 6;
+  constexpr std::size_t kDeviationWidth = 4;
+  const std::string_view separationShown = separation.view().substr(0, kSeparationWidth);
+  const std::string_view deviationShown = deviation.view().substr(2, kDeviationWidth);
+  static_assert(text::AngleLongText::capacity() >= 2 + kDeviationWidth);
+
+  constexpr std::string_view kAnd = " and ";
+  constexpr std::string_view kBeforeRow = "    ";
+  constexpr std::string_view kBeforeSeparation = "        ";
+  constexpr std::string_view kBeforeDeviation = "    ";
+  std::array<char, 10 + kAnd.size() + 10 + kBeforeRow.size() + kAspectNameWidth +
+                       kBeforeSeparation.size() + kSeparationWidth + kBeforeDeviation.size() +
+                       kDeviationWidth>
+      out;
+  std::size_t used = 0;
+  putPiece(out.data(), used, aspectEntryName(found.first, bodies));
+  putPiece<kAnd.size()>(out.data(), used, kAnd.data(), kAnd.size());
+  putPiece(out.data(), used, aspectEntryName(found.second, bodies));
+  putPiece<kBeforeRow.size()>(out.data(), used, kBeforeRow.data(), kBeforeRow.size());
+  putPiece(out.data(), used, aspectRowName(rows[static_cast<std::size_t>(found.row)].view()));
+  putPiece<kBeforeSeparation.size()>(out.data(), used, kBeforeSeparation.data(),
+                                     kBeforeSeparation.size());
+  putPiece<kSeparationWidth>(out.data(), used, separationShown.data(), separationShown.size());
+  putPiece<kBeforeDeviation.size()>(out.data(), used, kBeforeDeviation.data(),
+                                    kBeforeDeviation.size());
+  putPiece<kDeviationWidth>(out.data(), used, deviationShown.data(), deviationShown.size());
+  line.assign({out.data(), used});
 }
 
 }  // namespace

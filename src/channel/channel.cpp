@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "console/safe_text.hpp"
 #include "console/utf8.hpp"
 
@@ -15,19 +19,11 @@ namespace {
 constexpr int kPauseRow = 16;
 constexpr std::string_view kPausePrompt = "Press any key to continue";
 
-// Eight bytes from `from` are printable ASCII: with no high bit set, adding
-// 0x60 sets it exactly for the bytes from 0x20 on, adding 1 exactly for 0x7F,
-// and neither carries into the next byte.
-[[nodiscard]] bool isPrintableWord(const char* from) noexcept {
-  constexpr std::uint64_t kOnes = 0x0101010101010101U;
-  constexpr std::uint64_t kHighBits = 0x80U * kOnes;
-  std::uint64_t bytes = 0;
-  std::memcpy(&bytes, from, sizeof bytes);
-  return (bytes & kHighBits) == 0U && ((bytes + 0x60U * kOnes) & kHighBits) == kHighBits &&
-         ((bytes + kOnes) & kHighBits) == 0U;
-}
-
 // Printable ASCII only: every byte is one column and shows as it is.
+// Word by word, eight bytes at a time: with no high bit set, adding 0x60 sets
+// it exactly for the bytes from 0x20 on, adding 1 exactly for 0x7F, and neither
+// carries into the next byte; a byte with its high bit set fails the text
+// whatever the carries did. The words are judged together at the end.
 [[nodiscard]] bool isPrintableAscii(std::string_view text) noexcept {
   constexpr std::size_t kWord = sizeof(std::uint64_t);
   if (text.size() < kWord) {
@@ -37,11 +33,41 @@ constexpr std::string_view kPausePrompt = "Press any key to continue";
     }
     return true;
   }
-  // whole words, then the last eight bytes (which may overlap the last word)
-  for (std::size_t at = 0; at + kWord <= text.size(); at += kWord) {
-    if (!isPrintableWord(text.data() + at)) return false;
+  const char* const data = text.data();
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: as signed bytes, printable ASCII is above 0x1F
+  // and below 0x7F, and every byte from 0x80 on is below zero.
+  constexpr std::size_t kBlock = sizeof(__m128i);
+  if (text.size() >= kBlock) {
+    const __m128i belowBlank = _mm_set1_epi8(0x1F);
+    const __m128i del = _mm_set1_epi8(0x7F);
+    __m128i shows = _mm_set1_epi8(-1);
+    const auto judgeBlock = [&](const char* from) noexcept {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+      shows = _mm_and_si128(
+          shows, _mm_and_si128(_mm_cmpgt_epi8(bytes, belowBlank), _mm_cmplt_epi8(bytes, del)));
+    };
+    const std::size_t lastBlock = text.size() - kBlock;
+    for (std::size_t at = 0; at < lastBlock; at += kBlock) judgeBlock(data + at);
+    judgeBlock(data + lastBlock);  // may overlap the block before
+    return _mm_movemask_epi8(shows) == 0xFFFF;
   }
-  return isPrintableWord(text.data() + text.size() - kWord);
+#endif
+  constexpr std::uint64_t kOnes = 0x0101010101010101U;
+  constexpr std::uint64_t kHighBits = 0x80U * kOnes;
+  std::uint64_t highOrDel = 0;          // a high bit here: a byte from 0x7F on
+  std::uint64_t fromBlank = kHighBits;  // a high bit missing: a byte below 0x20
+  const auto judge = [&](const char* from) noexcept {
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, from, sizeof bytes);
+    highOrDel |= bytes | (bytes + kOnes);
+    fromBlank &= bytes + 0x60U * kOnes;
+  };
+  // whole words, then the last eight bytes (which may overlap the last word)
+  const std::size_t last = text.size() - kWord;
+  for (std::size_t at = 0; at < last; at += kWord) judge(data + at);
+  judge(data + last);
+  return (highOrDel & kHighBits) == 0U && (fromBlank & kHighBits) == kHighBits;
 }
 
 // Gives `use` the text as fitToColumns makes it, without a copy when the

@@ -31,9 +31,31 @@ namespace {
   return !privateUse && c != 0xAD;
 }
 
+// What a key does to the line.
+enum class Edit { enter, backspace, deleteKey, left, right, home, end, clearLine, other };
+
+[[nodiscard]] Edit editOf(const Key& key) noexcept {
+  const std::string& text = key.text;
+  if (text.size() == 1) {
+    // the keys of one byte, told apart by that byte
+    const char c = text[0];
+    if (c == keys::kEnter.text[0] || c == '\n') return Edit::enter;
+    if (c == keys::kBackspace.text[0] || c == '\x7f') return Edit::backspace;
+    if (c == keys::kClearLine.text[0]) return Edit::clearLine;
+    return Edit::other;
+  }
+  if (key == keys::kDelete) return Edit::deleteKey;
+  if (key == keys::kLeft) return Edit::left;
+  if (key == keys::kRight) return Edit::right;
+  if (key == keys::kHome) return Edit::home;
+  if (key == keys::kEnd) return Edit::end;
+  return Edit::other;
+}
+
 }  // namespace
 
 bool isTypeable(char32_t c) noexcept {
+  if (c >= 0x20 && c < 0x7F) return true;  // one column in every table
   if (isControlCharacter(c) || c > 0x10FFFF) return false;
   return hasAgreedLook(c) && columnsOf(c) == 1;
 }
@@ -46,48 +68,72 @@ LineEditor::LineEditor(ScreenModel& screen)
 
 bool LineEditor::handle(const Key& key) {
   const std::size_t shownBefore = chars_.size();
-  if (key == keys::kEnter || key.text == "\n") {
+  const Edit edit = editOf(key);
+  if (edit == Edit::enter) {
     screen_.moveCursor(row_, column_ + static_cast<int>(chars_.size()));
     screen_.newLine();
     return true;
   }
-  if (key == keys::kBackspace || key.text == "\x7f") {
+  // the first character that may show differently now
+  std::size_t changedFrom = shownBefore;
+  if (edit == Edit::backspace) {
     if (position_ > 0) {
       chars_.erase(--position_, 1);
+      changedFrom = position_;
     }
-  } else if (key == keys::kDelete) {
-    if (position_ < chars_.size()) chars_.erase(position_, 1);
-  } else if (key == keys::kLeft) {
+  } else if (edit == Edit::deleteKey) {
+    if (position_ < chars_.size()) {
+      chars_.erase(position_, 1);
+      changedFrom = position_;
+    }
+  } else if (edit == Edit::left) {
     if (position_ > 0) --position_;
-  } else if (key == keys::kRight) {
+  } else if (edit == Edit::right) {
     if (position_ < chars_.size()) ++position_;
-  } else if (key == keys::kHome) {
+  } else if (edit == Edit::home) {
     position_ = 0;
-  } else if (key == keys::kEnd) {
+  } else if (edit == Edit::end) {
     position_ = chars_.size();
-  } else if (key == keys::kClearLine) {
+  } else if (edit == Edit::clearLine) {
     chars_.clear();
     position_ = 0;
+    changedFrom = 0;
   } else if (!keys::isFunctionOrCursor(key)) {
-    const std::u32string typed = decodeUtf8(key.text);
+    // one ASCII byte is one character as it is; other texts are decoded
+    const bool oneByte = key.text.size() == 1 && static_cast<unsigned char>(key.text[0]) < 0x80U;
+    const std::u32string typed =
+        oneByte ? std::u32string(1, static_cast<char32_t>(key.text[0])) : decodeUtf8(key.text);
     if (typed.size() == 1 && isTypeable(typed[0]) && chars_.size() < limit_) {
+      changedFrom = position_;
       chars_.insert(position_++, 1, typed[0]);
     }
   }
-  redraw(shownBefore);
+  redraw(shownBefore, changedFrom);
   return false;
 }
 
-void LineEditor::redraw(std::size_t shownBefore) {
-  screen_.moveCursor(row_, column_);
-  for (char32_t c : chars_) screen_.put(c);
-  for (std::size_t i = chars_.size(); i < shownBefore; ++i) screen_.put(U' ');
+void LineEditor::redraw(std::size_t shownBefore, std::size_t changedFrom) {
+  // The cells before changedFrom already show their characters; the row is
+  // marked changed as when every character is drawn again.
+  if (!chars_.empty() || shownBefore > 0) screen_.markRowChanged(row_);
+  screen_.moveCursor(row_, column_ + static_cast<int>(changedFrom));
+  for (std::size_t i = changedFrom; i < chars_.size(); ++i) screen_.put(chars_[i]);
+  for (std::size_t i = std::max(chars_.size(), changedFrom); i < shownBefore; ++i) {
+    screen_.put(U' ');
+  }
   screen_.moveCursor(row_, column_ + static_cast<int>(position_));
 }
 
 std::string LineEditor::text() const {
   std::string out;
-  for (char32_t c : chars_) out += encodeUtf8(c);
+  out.reserve(chars_.size());
+  for (char32_t c : chars_) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += encodeUtf8(c);
+    }
+  }
   return out;
 }
 

@@ -29,7 +29,7 @@ class LineEditor {
   [[nodiscard]] std::string text() const;
 
  private:
-  void redraw(std::size_t shownBefore);
+  void redraw(std::size_t shownBefore, std::size_t changedFrom);
 
   ScreenModel& screen_;
   int row_;

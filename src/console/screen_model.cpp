@@ -1,23 +1,29 @@
 #include "console/screen_model.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "console/utf8.hpp"
 
 namespace velorin::console {
 
-void ScreenModel::blankStoredRow(std::size_t stored) {
+void ScreenModel::fillUpTo(std::size_t stored, std::size_t cell) noexcept {
+  const std::size_t filled = filled_[stored];
+  if (cell <= filled) return;
   const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(stored * kColumns);
-  std::fill(first, first + kColumns, U' ');
-  written_.reset(stored);
+  std::fill(first + static_cast<std::ptrdiff_t>(filled), first + static_cast<std::ptrdiff_t>(cell),
+            U' ');
+  filled_[stored] = static_cast<std::uint8_t>(cell);
 }
 
 void ScreenModel::clear() {
-  for (std::size_t stored = 0; stored < kRows; ++stored) {
-    if (written_.test(stored)) blankStoredRow(stored);
-  }
+  filled_.fill(0);
   top_ = 0;
   row_ = 1;
   column_ = 1;
@@ -33,8 +39,11 @@ void ScreenModel::put(char32_t c) {
   if (column_ > kColumns) {
     newLine();
   }
-  cells_[index(row_, column_)] = c;
-  written_.set(storedRow(row_));
+  const std::size_t stored = storedRow(row_);
+  const auto cell = static_cast<std::size_t>(column_ - 1);
+  fillUpTo(stored, cell);
+  cells_[stored * kColumns + cell] = c;
+  markFilled(stored, cell + 1);
   dirty_.set(static_cast<std::size_t>(row_ - 1));
   ++column_;  // past column 80 the wrap waits for the next character
 }
@@ -50,12 +59,28 @@ bool asciiWord(std::string_view text, std::size_t at) noexcept {
   return (bytes & kHighBits) == 0U;
 }
 
-// Bytes below 0x80 at the start of the text, eight at a time; the last eight
-// bytes are looked at as one word even where it overlaps the one before.
+// Bytes below 0x80 at the start of the text, sixteen or eight at a time;
+// the last block is looked at whole even where it overlaps the one before.
 std::size_t asciiPrefix(std::string_view text) noexcept {
-  constexpr std::size_t kWord = sizeof(std::uint64_t);
   const std::size_t size = text.size();
   std::size_t at = 0;
+#if defined(__SSE2__)
+  constexpr std::size_t kBlock = sizeof(__m128i);
+  if (size >= kBlock) {
+    const auto highBits = [&](std::size_t from) noexcept {
+      return static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from))));
+    };
+    for (; at + kBlock <= size; at += kBlock) {
+      const unsigned high = highBits(at);
+      if (high != 0U) return at + static_cast<std::size_t>(std::countr_zero(high));
+    }
+    if (at == size) return size;
+    const unsigned high = highBits(size - kBlock) >> (kBlock - (size - at));
+    return high == 0U ? size : at + static_cast<std::size_t>(std::countr_zero(high));
+  }
+#endif
+  constexpr std::size_t kWord = sizeof(std::uint64_t);
   if (size >= kWord) {
     while (at + kWord <= size && asciiWord(text, at)) at += kWord;
     if (at + kWord > size) {
@@ -65,6 +90,43 @@ std::size_t asciiPrefix(std::string_view text) noexcept {
   }
   while (at < size && static_cast<unsigned char>(text[at]) < 0x80U) ++at;
   return at;
+}
+
+// The ASCII bytes as cells. Where the processor can widen bytes in
+// registers, sixteen or eight at a time, the last block overlapping the one
+// before it rather than a byte at a time.
+void widenAscii(const char* from, std::size_t count, char32_t* to) noexcept {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const auto widenSixteen = [&](std::size_t at) noexcept {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+    const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+    const __m128i high = _mm_unpackhi_epi8(bytes, zero);
+    auto* out = reinterpret_cast<__m128i*>(to + at);
+    _mm_storeu_si128(out, _mm_unpacklo_epi16(low, zero));
+    _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(low, zero));
+    _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(high, zero));
+    _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(high, zero));
+  };
+  const auto widenEight = [&](std::size_t at) noexcept {
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + at));
+    const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+    auto* out = reinterpret_cast<__m128i*>(to + at);
+    _mm_storeu_si128(out, _mm_unpacklo_epi16(low, zero));
+    _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(low, zero));
+  };
+  if (count >= 16) {
+    for (std::size_t at = 0; at + 16 < count; at += 16) widenSixteen(at);
+    widenSixteen(count - 16);
+    return;
+  }
+  if (count >= 8) {
+    widenEight(0);
+    widenEight(count - 8);
+    return;
+  }
+#endif
+  for (std::size_t k = 0; k < count; ++k) to[k] = static_cast<unsigned char>(from[k]);
 }
 
 // One step of the decoding at byte `at`: a run of ASCII starts there, or one
@@ -104,12 +166,25 @@ void ScreenModel::write(std::string_view text) {
   // The characters decodeUtf8 would give, decoded in place and stored row by
   // row; runs of ASCII are copied into the cells at once.
   const std::size_t size = text.size();
+  // Most texts are ASCII that fits the rest of the row: stored at once.
+  const auto rowRoom = static_cast<std::size_t>(kColumns - column_ + 1);
+  if (size != 0 && column_ <= kColumns && size <= rowRoom && asciiPrefix(text) == size) {
+    const std::size_t stored = storedRow(row_);
+    const auto cell = static_cast<std::size_t>(column_ - 1);
+    fillUpTo(stored, cell);
+    dirty_.set(static_cast<std::size_t>(row_ - 1));
+    widenAscii(text.data(), size, cells_.data() + stored * kColumns + cell);
+    markFilled(stored, cell + size);
+    column_ += static_cast<int>(size);
+    return;
+  }
   std::size_t i = 0;
   while (i < size) {
     // a full row waits for the next character to wrap
     if (column_ > kColumns) newLine();
-    char32_t* const row = cells_.data() + index(row_, 1);
-    written_.set(storedRow(row_));
+    const std::size_t stored = storedRow(row_);
+    char32_t* const row = cells_.data() + stored * kColumns;
+    fillUpTo(stored, static_cast<std::size_t>(column_ - 1));
     dirty_.set(static_cast<std::size_t>(row_ - 1));
     while (i < size && column_ <= kColumns) {
       const auto cell = static_cast<std::size_t>(column_ - 1);
@@ -117,26 +192,39 @@ void ScreenModel::write(std::string_view text) {
       if (next.asciiRun) {
         const std::size_t run =
             asciiPrefix(text.substr(i, static_cast<std::size_t>(kColumns) - cell));
-        const auto* from = reinterpret_cast<const unsigned char*>(text.data() + i);
-        std::copy_n(from, run, row + cell);
+        widenAscii(text.data() + i, run, row + cell);
         column_ += static_cast<int>(run);
         i += run;
         continue;
       }
       row[cell] = next.character;
       ++column_;
-      if (next.length == 0) return;  // a sequence cut short ends the text
+      if (next.length == 0) {  // a sequence cut short ends the text
+        markFilled(stored, static_cast<std::size_t>(column_ - 1));
+        return;
+      }
       i += next.length;
       // The same bytes again are the same character (the double rules): a
       // run of it is stored without decoding each one.
       const std::size_t length = next.length;
       if (length == 1) continue;
+      // As many more as the row and the text allow, when they all repeat: the
+      // bytes from i on equal those one character earlier.
+      const std::size_t more =
+          std::min(static_cast<std::size_t>(kColumns - column_ + 1), (size - i) / length);
+      if (more > 1 && std::memcmp(text.data() + i, text.data() + i - length, more * length) == 0) {
+        std::fill_n(row + (column_ - 1), more, next.character);
+        column_ += static_cast<int>(more);
+        i += more * length;
+        continue;
+      }
       while (column_ <= kColumns && i + length <= size && repeats(text, i, length)) {
         row[static_cast<std::size_t>(column_ - 1)] = next.character;
         ++column_;
         i += length;
       }
     }
+    markFilled(stored, static_cast<std::size_t>(column_ - 1));
   }
 }
 
@@ -153,7 +241,7 @@ void ScreenModel::scrollUp() {
   // the top row leaves the screen and comes back blank as the bottom row
   const std::size_t leaving = storedRow(1);
   top_ = (top_ + 1) % kRows;
-  if (written_.test(leaving)) blankStoredRow(leaving);
+  filled_[leaving] = 0;
   dirty_.set();
 }
 

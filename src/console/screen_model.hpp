@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bitset>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,10 +15,7 @@ namespace velorin::console {
 // the terminal can redraw exactly what was there.
 class ScreenModel {
  public:
-  ScreenModel() {
-    written_.set();
-    clear();
-  }
+  ScreenModel() { clear(); }
 
   void clear();
   void moveCursor(int row, int column);
@@ -28,7 +26,11 @@ class ScreenModel {
   // Column 1 of the next row; on row 25 everything scrolls up one row.
   void newLine();
 
-  [[nodiscard]] char32_t at(int row, int column) const { return cells_[index(row, column)]; }
+  [[nodiscard]] char32_t at(int row, int column) const {
+    return static_cast<std::size_t>(column - 1) < filled_[storedRow(row)]
+               ? cells_[index(row, column)]
+               : U' ';
+  }
   [[nodiscard]] int cursorRow() const noexcept { return row_; }
   [[nodiscard]] int cursorColumn() const noexcept {
     return column_ > kColumns ? kColumns : column_;
@@ -47,6 +49,7 @@ class ScreenModel {
     return rows;
   }
   void markAllDirty() { dirty_.set(); }
+  void markRowChanged(int row) { dirty_.set(static_cast<std::size_t>(row - 1)); }
 
  private:
   // Rows are kept as a ring: screen row 1 is the stored row top_, so that a
@@ -57,12 +60,19 @@ class ScreenModel {
   [[nodiscard]] std::size_t index(int row, int column) const {
     return storedRow(row) * kColumns + static_cast<std::size_t>(column - 1);
   }
-  void blankStoredRow(std::size_t stored);
+  // Makes the cells of the stored row before `cell` hold what they show, so
+  // that writing from `cell` on leaves no stale cell in between.
+  void fillUpTo(std::size_t stored, std::size_t cell) noexcept;
+  void markFilled(std::size_t stored, std::size_t end) noexcept {
+    if (end > filled_[stored]) filled_[stored] = static_cast<std::uint8_t>(end);
+  }
   void scrollUp();
 
   std::array<char32_t, kRows * kColumns> cells_{};
   int top_ = 0;
-  std::bitset<kRows> written_;  // stored rows that may hold more than blanks
+  // Per stored row: the cells from this one on are blanks whatever they hold,
+  // so that clearing the screen or scrolling a row in touches no cell.
+  std::array<std::uint8_t, kRows> filled_{};
   int row_ = 1;
   int column_ = 1;
   bool cursorVisible_ = true;

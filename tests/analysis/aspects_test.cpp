@@ -312,6 +312,18 @@ TEST(AspectLine, PlacesNamesAspectAngleAndOrbInTheirColumns) {
   }
 }
 
+// Names shorter than their columns are not padded by the line: the next
+// piece follows the name's last character; a short aspect name is padded.
+TEST(AspectLine, ShortNamesAreFollowedAtOnce) {
+  AspectTable rows = standardAspects();
+  rows[3].assign("tri");
+  text::BodyTable bodies = standardBodies();
+  bodies[1].assign("Sol");
+  bodies[2].assign("");
+  EXPECT_EQ(aspectLine({1, 2, 3, 119.25, 0.75}, bodies, rows, standardSigns()).view(),
+            "Sol and     tri                 119.15    0.45");
+}
+
 // A listing of n made-up aspect lines, all "Sun and Moon".
 FoundAspects listingOf(int n) {
   FoundAspects found;

@@ -251,14 +251,14 @@ TEST(FitToColumns, PrintableAsciiIsCutAtTheColumnsOnly) {
 }
 
 // One byte that is no printable ASCII, wherever it stands in lines of every
-// length around the eight-byte steps, is shown as the rule says.
+// length around the eight- and sixteen-byte steps, is shown as the rule says.
 TEST(FitToColumns, OneOddByteAnywhereInTheLine) {
   const struct {
     char byte;
     char shown;
   } kBytes[] = {{'\x00', ' '}, {'\x09', ' '}, {'\x1f', ' '}, {'\x7f', ' '}, {'\xff', '?'},
                 {'\x80', '?'}, {' ', ' '},    {'~', '~'},    {'!', '!'}};
-  for (const std::size_t length : {1, 7, 8, 9, 15, 16, 17, 63, 80}) {
+  for (const std::size_t length : {1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 80}) {
     for (std::size_t at = 0; at < length; ++at) {
       for (const auto& b : kBytes) {
         SCOPED_TRACE(std::to_string(length) + " bytes, byte " + std::to_string(at) + " is " +

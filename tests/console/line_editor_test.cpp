@@ -51,6 +51,44 @@ TEST(LineEditor, EditingKeys) {
   }
 }
 
+// After every key the row shows the line, the cursor stands at the editing
+// position, and the row counts as changed whenever the line shows anything.
+TEST(LineEditor, EveryKeyLeavesTheRowAndTheCursorAsTheLineIs) {
+  const struct {
+    Key key;
+    std::string shown;
+    int position;
+    bool changed;
+  } kSteps[] = {
+      {keys::kLeft, "", 0, false},
+      {keys::character('a'), "a", 1, true},
+      {keys::character('b'), "ab", 2, true},
+      {keys::character('c'), "abc", 3, true},
+      {keys::kLeft, "abc", 2, true},
+      {keys::kLeft, "abc", 1, true},
+      {keys::kDelete, "ac", 1, true},
+      {keys::character('x'), "axc", 2, true},
+      {keys::kHome, "axc", 0, true},
+      {keys::kBackspace, "axc", 0, true},
+      {keys::character(U'\u00E9'), "\u00E9axc", 1, true},
+      {keys::kEnd, "\u00E9axc", 4, true},
+      {keys::kBackspace, "\u00E9ax", 3, true},
+      {keys::kClearLine, "", 0, true},
+      {keys::kRight, "", 0, false},
+  };
+  ScreenModel screen;
+  screen.moveCursor(7, 31);
+  (void)screen.takeDirtyRows();
+  LineEditor editor(screen);
+  for (const auto& step : kSteps) {
+    SCOPED_TRACE(step.shown + " at " + std::to_string(step.position));
+    EXPECT_FALSE(editor.handle(step.key));
+    EXPECT_EQ(screen.rowText(7), padded(std::string(30, ' ') + step.shown));
+    EXPECT_EQ(screen.cursorColumn(), 31 + step.position);
+    EXPECT_EQ(screen.takeDirtyRows().test(6), step.changed);
+  }
+}
+
 TEST(LineEditor, StopsAtTheLongestAnswer) {
   VirtualConsole console;
   console.typeLine(std::string(60, 'x'));

@@ -71,6 +71,42 @@ TEST(ScreenModel, ScrollsAndClearsKeepEveryRowInPlace) {
   }
 }
 
+// A row blanked by a clear or a scroll keeps its old cells in store: text
+// written further along the row, after a gap, must show blanks in the gap.
+TEST(ScreenModel, TextAfterAGapInABlankedRowShowsBlanksBefore) {
+  const std::string full(kColumns, '#');
+  const std::string expected = std::string(9, ' ') + "x\u2550" + std::string(kColumns - 11, ' ');
+  const struct {
+    const char* what;
+    bool scroll;
+  } kCases[] = {{"cleared", false}, {"scrolled in", true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScreenModel screen;
+    for (int row = 1; row <= kRows; ++row) {
+      screen.moveCursor(row, 1);
+      screen.write(full);
+    }
+    int row = 1;
+    if (c.scroll) {
+      screen.moveCursor(kRows, 1);
+      screen.newLine();  // the old top row comes back as the bottom row
+      row = kRows;
+    } else {
+      screen.clear();
+    }
+    screen.moveCursor(row, 10);
+    screen.put(U'x');
+    screen.write("\u2550");
+    EXPECT_EQ(screen.rowText(row), expected);
+    EXPECT_EQ(screen.at(row, 9), U' ');
+    EXPECT_EQ(screen.at(row, 80), U' ');
+    screen.moveCursor(row, 3);
+    screen.write("ab");
+    EXPECT_EQ(screen.rowText(row), "  ab" + expected.substr(4));
+  }
+}
+
 TEST(ScreenModel, ClearHomesTheCursorAndKeepsItsVisibility) {
   ScreenModel screen;
   screen.write("x");
@@ -126,6 +162,14 @@ TEST(ScreenModel, WriteAgreesWithPuttingTheDecodedCharacters) {
       {"bytes that start no character, one by one", 9, 1, "\xF8\x80\x80q\xFF\xC0\x80r"},
       {"overlong forms and surrogates", 9, 1, "\xE0\x80\x80\xED\xA0\x80\xF4\x90\x80\x80z"},
       {"an empty text", 10, 80, ""},
+      {"ASCII of sixteen bytes and more before a two-byte character", 10, 1,
+       std::string(20, 'a') + "\u00E9b" + std::string(33, 'c') + "\u00E9" + std::string(17, 'd')},
+      {"ASCII of eight to fifteen bytes", 16, 3, "abcdefghijk"},
+      {"ASCII of eight bytes", 16, 3, "abcdefgh"},
+      {"ASCII of sixteen bytes", 17, 3, "0123456789abcdef"},
+      {"ASCII of seventeen bytes up to column 80", 18, 64, "0123456789abcdefg"},
+      {"a two-byte character in the last sixteen bytes", 10, 1,
+       std::string(18, 'e') + "\u00E9" + std::string(12, 'f')},
       {"a run of one three-byte character", 11, 9, rule(63)},
       {"a run across the row end and the bottom row", 25, 60, rule(90)},
       {"a run of two-byte characters", 12, 1, "x\u00E9\u00E9\u00E9\u00E9y"},
