@@ -89,13 +89,19 @@ constexpr char kKeypadCharacters[] = "0123456789*+,-./=";
   return std::nullopt;
 }
 
-[[nodiscard]] Key ss3Key(unsigned char final) {
+// The key of the application keypad's ESC O x, if x is one of its finals.
+[[nodiscard]] std::optional<Key> keypadFinalKey(unsigned char final) {
   if (final == 'M') return keys::kEnter;  // keypad Enter
   for (std::size_t i = 0; kKeypadFinals[i] != '\0'; ++i) {
     if (static_cast<unsigned char>(kKeypadFinals[i]) == final) {
       return Key{std::string(1, kKeypadCharacters[i])};
     }
   }
+  return std::nullopt;
+}
+
+[[nodiscard]] Key ss3Key(unsigned char final) {
+  if (std::optional<Key> key = keypadFinalKey(final)) return *key;
   return finalKey(final).value_or(kOtherKey);
 }
 
@@ -173,14 +179,7 @@ template <std::size_t N>
   } else {
     return std::nullopt;
   }
-  const auto byte = static_cast<unsigned char>(sequence[final]);
-  if (byte == 'M') return keys::kEnter;
-  for (std::size_t i = 0; kKeypadFinals[i] != '\0'; ++i) {
-    if (static_cast<unsigned char>(kKeypadFinals[i]) == byte) {
-      return Key{std::string(1, kKeypadCharacters[i])};
-    }
-  }
-  return std::nullopt;
+  return keypadFinalKey(static_cast<unsigned char>(sequence[final]));
 }
 
 }  // namespace
