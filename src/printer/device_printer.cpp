@@ -207,10 +207,9 @@ constexpr std::string_view kLinkRefused = "a symbolic link (links are followed o
   return !error && inDev(written);
 }
 
-// A path that names something under /dev/, as written or through links: only
-// devices live there, and writing must never make one.
-[[nodiscard]] bool underDev(const std::string& path) {
-  if (writtenUnderDev(path)) return true;
+// A path that leads under /dev/ through links: only devices live there, and
+// writing must never make one.
+[[nodiscard]] bool resolvesUnderDev(const std::string& path) {
   std::error_code error;
   const fs::path resolved = fs::weakly_canonical(path, error);
   return !error && inDev(resolved);
@@ -360,8 +359,8 @@ void FilePrinter::open() {
   // reader) and written to without blocking: the event wait does the waiting.
   // A link is followed only under /dev/: anywhere else it may have been
   // planted by another user, to have the report written where they choose.
-  const bool device = underDev(path_);
   const bool followLinks = writtenUnderDev(path_);
+  const bool device = followLinks || resolvesUnderDev(path_);
   const int flags =
       O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW);
   struct stat before {};
