@@ -6,7 +6,6 @@
 #include "control/reference_data.hpp"
 #include "entry/birth_record.hpp"
 #include "entry/entry_form.hpp"
-#include "places/system_resolver.hpp"
 #include "report/closing_sections.hpp"
 #include "report/report_driver.hpp"
 
@@ -28,8 +27,6 @@ struct CycleState {
 }
 
 }  // namespace
-
-const places::Resolver& systemNames() { return places::systemResolver(); }
 
 int runProgram(console::Console& console, printer::Printer& printer, const Settings& settings,
                const places::Resolver& resolver) {

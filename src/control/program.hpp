@@ -21,9 +21,4 @@ struct Settings {
 int runProgram(console::Console& console, printer::Printer& printer, const Settings& settings,
                const places::Resolver& resolver);
 
-// The names the program resolves: the zones of the system's time-zone
-// database and the places of the atlas, read at the first name; none where
-// they are not installed.
-[[nodiscard]] const places::Resolver& systemNames();
-
 }  // namespace velorin::control

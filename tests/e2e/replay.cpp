@@ -28,6 +28,7 @@
 #include "console/key.hpp"
 #include "console/virtual_console.hpp"
 #include "control/program.hpp"
+#include "places/system_resolver.hpp"
 #include "printer/printer.hpp"
 
 namespace {
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
   try {
     status = control::runProgram(console, printer,
                                  control::Settings{settings::kDedication, settings::kNotice},
-                                 control::systemNames());
+                                 places::systemResolver());
   } catch (const console::SessionEnd& end) {
     status = end.exitStatus();
   }

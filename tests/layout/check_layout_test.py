@@ -46,7 +46,7 @@ def line_after(text):
 
 BUILD_SETTINGS = '#include "build_settings.hpp"'
 CONTROL_LINK = "velorin_control PUBLIC velorin_report"
-MAIN_LINK = "velorin_control velorin_terminal velorin_printer velorin_console)"
+MAIN_LINK = "velorin_control velorin_places velorin_terminal velorin_printer velorin_console)"
 TEXT_HEADER = "#pragma once\n\n#include {}\n"
 
 # (what is done, the edits, the check's lines)
@@ -87,7 +87,7 @@ LINK_CASES = [
       "which its row names"]),
     ("the program without a library its row names",
      [replace("src/CMakeLists.txt", MAIN_LINK,
-              "velorin_control velorin_terminal velorin_printer)")],
+              "velorin_control velorin_places velorin_terminal velorin_printer)")],
      ["check-layout: src/CMakeLists.txt: velorin does not link velorin_console, "
       "which its row names"]),
     ("a row and link line naming a folder no file includes",
