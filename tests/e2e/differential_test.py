@@ -42,22 +42,31 @@ class TheFixedSeedsCoverEveryKindOfSession(unittest.TestCase):
                 self.assertEqual(self.KINDS - covered, set())
 
 
+def play(test, session, emulator):
+    """Plays the session on the emulator; a mismatch fails the test."""
+    try:
+        run_on(session, emulator)
+    except Mismatch as mismatch:
+        test.fail(str(mismatch))
+    finally:
+        session.close()
+
+
+def have_pyte():
+    try:
+        import pyte  # noqa: F401
+    except ImportError:
+        return False
+    return True
+
+
 class RealTerminalShowsTheVirtualScreen(unittest.TestCase):
     def check(self, term, emulator):
-        if emulator == "pyte":
-            try:
-                import pyte  # noqa: F401
-            except ImportError:
-                raise unittest.SkipTest("python3-pyte is not installed (scripts/setup installs it)")
+        if emulator == "pyte" and not have_pyte():
+            raise unittest.SkipTest("python3-pyte is not installed (scripts/setup installs it)")
         for seed in SEEDS:
             with self.subTest(seed=seed):
-                session = Session(seed, term)
-                try:
-                    run_on(session, emulator)
-                except Mismatch as mismatch:
-                    self.fail(str(mismatch))
-                finally:
-                    session.close()
+                play(self, Session(seed, term), emulator)
 
     def test_tmux_256color_in_tmux(self):
         self.check("tmux-256color", "tmux")
@@ -95,22 +104,11 @@ class StaleSizeAndRepaints(unittest.TestCase):
     Ctrl-L at every wait: the same screens, the whole terminal scrolling."""
 
     def test_stale_lines_and_columns_and_ctrl_l_in_tmux_and_pyte(self):
-        for emulator in ("tmux", "pyte"):
-            if emulator == "pyte":
-                try:
-                    import pyte  # noqa: F401
-                except ImportError:
-                    continue
+        for emulator in ("tmux", "pyte") if have_pyte() else ("tmux",):
             for seed in SEEDS:
                 with self.subTest(emulator=emulator, seed=seed):
-                    session = Session(seed, "xterm-256color", size=(100, 40), stale_size=True,
-                                      repaint=True)
-                    try:
-                        run_on(session, emulator)
-                    except Mismatch as mismatch:
-                        self.fail(str(mismatch))
-                    finally:
-                        session.close()
+                    play(self, Session(seed, "xterm-256color", size=(100, 40), stale_size=True,
+                                       repaint=True), emulator)
 
 
 class TheComparisonSeesADifference(unittest.TestCase):
