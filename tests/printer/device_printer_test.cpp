@@ -805,8 +805,10 @@ TEST_F(PrinterTest, CommandIsAskedToEndBeforeItIsKilled) {
     SCOPED_TRACE(stopped ? "stopped" : "running");
     const std::string mark = path(stopped ? "mark-stopped" : "mark-running");
     const std::string ready = mark + ".ready";
+    // The end of its input may come first; the shell then waits in `wait`,
+    // which a trapped signal interrupts, not for a command in the foreground.
     auto printer = make("|trap 'echo TERM > " + mark + "; exit 0' TERM; : > " + ready +
-                        "; while read -r line; do :; done; sleep 1000");
+                        "; while read -r line; do :; done; sleep 1000 & wait");
     printer->printLine("line");
     const pid_t group = wait_.group();
     const auto deadline = Clock::now() + 5s;
