@@ -182,6 +182,16 @@ void ReferenceDataStream::nextReals(std::span<double> values) {
   for (double& value : values) value = nextReal();
 }
 
+std::span<const double> ReferenceDataStream::takeReals(std::span<double> buffer) {
+  const std::size_t at = position_;
+  if (at >= kTextItemCount && at <= kItemCount && buffer.size() <= kItemCount - at) {
+    position_ += buffer.size();
+    return {kRealItems.data() + (at - kTextItemCount), buffer.size()};
+  }
+  nextReals(buffer);
+  return buffer;
+}
+
 std::size_t ReferenceDataStream::position() const noexcept { return position_; }
 
 text::SignTable readSignTable(ReferenceDataStream& stream) {

@@ -37,6 +37,8 @@ class ReferenceDataStream final : public ephemeris::RealStream {
   // The next reals at once; the same values and read position as one
   // nextReal per value.
   void nextReals(std::span<double> values) override;
+  // The same reals shown where they are stored, without a copy.
+  std::span<const double> takeReals(std::span<double> buffer) override;
   // Items consumed since the stream was made.
   [[nodiscard]] std::size_t position() const noexcept;
 

@@ -50,9 +50,9 @@ struct Orbit {
 };
 
 struct Vector3 {
-  double x = 0;
-  double y = 0;
-  double z = 0;
+  double x;
+  double y;
+  double z;
 };
 
 // Values of an element block: M, e (3 each), a, perihelion, node, inclination
@@ -67,35 +67,62 @@ double element(const double* c, double t) noexcept {
   return degToRad((c[1] * t + c[0]) + c[2] * t * t);
 }
 
-// A vector of the orbital plane (x towards the perihelion) turned into
-// heliocentric ecliptic coordinates. Without kWithZ the height above the
+// At most the Sun and the eight planets Mercury to Pluto in one call.
+constexpr std::size_t kMaxBodies = 9;
+
+// A vector of the orbital plane (x towards the perihelion) on its way into
+// heliocentric ecliptic coordinates. Without withZ the height above the
 // ecliptic is left at 0 and its sine not taken: the planets' velocity needs
 // only x and y.
-template <bool kWithZ>
-Vector3 orbitToEcliptic(double x, double y, const Orbit& orbit) noexcept {
-  const Polar inPlane = toPolar(x, y, kEphemerisGuard);
-  const Rectangular fromNode =
-      toRectangular(inPlane.r, inPlane.theta + orbit.perihelion, kEphemerisGuard);
-  const Polar across = toPolar(fromNode.y, 0.0, kEphemerisGuard);
-  const double tiltedAngle = across.theta + static_cast<double>(orbit.inclination);
-  Rectangular tilted{};
-  if constexpr (kWithZ) {
-    tilted = toRectangular(across.r, tiltedAngle, kEphemerisGuard);
-  } else {
-    tilted.x = maths::rectangularX(across.r, tiltedAngle, kEphemerisGuard);
+struct PlaneVector {
+  double x;
+  double y;
+  const Orbit* orbit;
+  bool withZ;
+};
+
+// The vectors turned into the ecliptic one step for all of them at a time:
+// each takes exactly the steps it would take alone, and the processor
+// overlaps the vectors' chains of calls instead of waiting for each in turn.
+template <std::size_t N>
+void orbitsToEcliptic(const std::array<PlaneVector, N>& in, std::size_t count,
+                      std::array<Vector3, N>& out) noexcept {
+  // the first `count` of each are set before they are read
+  std::array<Polar, N> polar;
+  std::array<Rectangular, N> fromNode;
+  std::array<Rectangular, N> tilted;
+  for (std::size_t i = 0; i < count; ++i) polar[i] = toPolar(in[i].x, in[i].y, kEphemerisGuard);
+  for (std::size_t i = 0; i < count; ++i) {
+    fromNode[i] =
+        toRectangular(polar[i].r, polar[i].theta + in[i].orbit->perihelion, kEphemerisGuard);
   }
-  const Polar inEcliptic = toPolar(fromNode.x, tilted.x, kEphemerisGuard);
-  double theta = inEcliptic.theta + orbit.node;
-  if (theta < 0.0) theta += 2.0 * kPi;
-  const Rectangular out = toRectangular(inEcliptic.r, theta, kEphemerisGuard);
-  return {out.x, out.y, tilted.y};
+  // across the line of nodes
+  for (std::size_t i = 0; i < count; ++i) polar[i] = toPolar(fromNode[i].y, 0.0, kEphemerisGuard);
+  for (std::size_t i = 0; i < count; ++i) {
+    const double tiltedAngle = polar[i].theta + static_cast<double>(in[i].orbit->inclination);
+    if (in[i].withZ) {
+      tilted[i] = toRectangular(polar[i].r, tiltedAngle, kEphemerisGuard);
+    } else {
+      tilted[i] = {maths::rectangularX(polar[i].r, tiltedAngle, kEphemerisGuard), 0.0};
+    }
+  }
+  // in the ecliptic
+  for (std::size_t i = 0; i < count; ++i) {
+    polar[i] = toPolar(fromNode[i].x, tilted[i].x, kEphemerisGuard);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    double theta = polar[i].theta + in[i].orbit->node;
+    if (theta < 0.0) theta += 2.0 * kPi;
+    const Rectangular turned = toRectangular(polar[i].r, theta, kEphemerisGuard);
+    out[i] = {turned.x, turned.y, tilted[i].y};
+  }
 }
 
 // One correction group: a polynomial plus `terms` cosine terms, distance units.
 double readCorrectionGroup(RealStream& stream, double t, int terms) {
-  std::array<double, kMaxGroupValues> values{};
-  const std::span<double> group(values.data(), 3 + 3 * static_cast<std::size_t>(terms));
-  stream.nextReals(group);
+  std::array<double, kMaxGroupValues> buffer;  // filled only by a stream without storage
+  const std::span<const double> group =
+      stream.takeReals({buffer.data(), 3 + 3 * static_cast<std::size_t>(terms)});
   const double p = element(group.data(), t);
   double s = 0.0;
   for (std::size_t at = 3; at < group.size(); at += 3) {
@@ -111,108 +138,139 @@ double readCorrectionGroup(RealStream& stream, double t, int terms) {
 // The x, y and z corrections of outer planet b; the stream stores y, x, z.
 Vector3 readCorrections(RealStream& stream, double t, int body) {
   const CorrectionLayout& layout = kCorrectionLayouts[static_cast<std::size_t>(body - kJupiter)];
-  Vector3 c;
+  Vector3 c{};
   c.y = readCorrectionGroup(stream, t, layout.firstGroupTerms);
   c.x = readCorrectionGroup(stream, t, layout.firstGroupTerms);
   c.z = layout.hasZGroup ? readCorrectionGroup(stream, t, layout.firstGroupTerms - 1) : 0.0;
   return c;
 }
 
-void computeBody(int body, double t, RealStream& stream, const text::SignTable& signs,
-                 EarthState& earth, BodySlots& bodies) {
-  const auto slot = static_cast<std::size_t>(body);
-
-  std::array<double, kElementBlockValues> block{};
-  stream.nextReals(block);
-
-  // mean anomaly, eccentricity and Kepler's equation
-  const double meanAnomaly = maths::reduceModulo(element(&block[0], t), 2.0 * kPi);
-  const double e = maths::radToDeg(element(&block[3], t));
-  double eccentricAnomaly = meanAnomaly;
-  for (int n = 0; n < kKeplerIterations; ++n) {
-    eccentricAnomaly = e * std::sin(eccentricAnomaly) + meanAnomaly;
-  }
-  const double a = block[6];  // semi-major axis
-  // the ratio of the minor to the major axis, for velocity and position alike
-  const double minorAxisRatio = std::pow(1.0 - e * e, 0.5);
-
-  // velocity in the orbital plane, distance units per day
-  const double anomalyRate =
-      kMeanMotionPerDay / ((1.0 - e * std::cos(eccentricAnomaly)) * std::pow(a, 1.5));
-  const double vx = -(a * anomalyRate) * std::sin(eccentricAnomaly);
-  const double vy = minorAxisRatio * std::cos(eccentricAnomaly) * a * anomalyRate;
-
+// A body between the steps: its elements and what the steps made of them.
+// Each field is set by the step that makes it before a later one reads it.
+struct BodyInWork {
+  int body;
+  double meanAnomaly;
+  double e;  // eccentricity
+  double a;  // semi-major axis
+  double minorAxisRatio;
   Orbit orbit;
-  orbit.perihelion = element(&block[7], t);
-  orbit.node = element(&block[10], t);
-  orbit.inclination = static_cast<float>(element(&block[13], t));
+  double eccentricAnomaly;
+  Vector3 corrections;  // zero before Jupiter
+  Vector3 geocentric;
+  double motionCorrection;  // degrees
+  Polar inEcliptic;
+};
 
-  // the Sun's velocity is the Earth's, kept whole; a planet's z nothing reads
-  const Vector3 velocity =
-      body == kSun ? orbitToEcliptic<true>(vx, vy, orbit) : orbitToEcliptic<false>(vx, vy, orbit);
-  double gx = 0.0;
-  double gy = 0.0;
-  if (body == kSun) {
-    earth.sunVelocity = {-velocity.x, -velocity.y, -velocity.z};
-  } else {
-    gx = velocity.x + earth.sunVelocity[0];
-    gy = velocity.y + earth.sunVelocity[1];
+// The body's element block and corrections, in the stream's order, and what
+// follows from them alone.
+void readElements(int body, double t, RealStream& stream, BodyInWork& w) {
+  w.body = body;
+  std::array<double, kElementBlockValues> buffer;  // filled only by a stream without storage
+  const std::span<const double> block = stream.takeReals(buffer);
+  w.meanAnomaly = maths::reduceModulo(element(&block[0], t), 2.0 * kPi);
+  w.e = maths::radToDeg(element(&block[3], t));
+  w.a = block[6];
+  // the ratio of the minor to the major axis, for velocity and position alike
+  w.minorAxisRatio = std::pow(1.0 - w.e * w.e, 0.5);
+  w.orbit.perihelion = element(&block[7], t);
+  w.orbit.node = element(&block[10], t);
+  w.orbit.inclination = static_cast<float>(element(&block[13], t));
+  w.corrections = body >= kJupiter ? readCorrections(stream, t, body) : Vector3{};
+}
+
+// Kepler's equation for every body, one iteration for all of them at a time.
+void solveKepler(std::span<BodyInWork> bodies) noexcept {
+  for (BodyInWork& w : bodies) w.eccentricAnomaly = w.meanAnomaly;
+  for (int n = 0; n < kKeplerIterations; ++n) {
+    for (BodyInWork& w : bodies) {
+      w.eccentricAnomaly = w.e * std::sin(w.eccentricAnomaly) + w.meanAnomaly;
+    }
   }
-
-  // heliocentric position
-  const double x = (std::cos(eccentricAnomaly) - e) * a;
-  const double y = std::sin(eccentricAnomaly) * minorAxisRatio * a;
-  Vector3 p = orbitToEcliptic<true>(x, y, orbit);
-  if (body >= kJupiter) {
-    const Vector3 c = readCorrections(stream, t, body);
-    p.x += c.x;
-    p.y += c.y;
-    p.z += c.z;
-  }
-
-  // motion in longitude, radians per day
-  double dailyMotion = 0.0;
-  if (body == kSun) {
-    earth.position = {p.x, p.y, p.z};
-    dailyMotion = (p.x * velocity.y - p.y * velocity.x) / (p.x * p.x + p.y * p.y);
-  } else {
-    p.x -= earth.position[0];
-    p.y -= earth.position[1];
-    p.z -= earth.position[2];
-    dailyMotion = (p.x * gy - p.y * gx) / (p.x * p.x + p.y * p.y);
-  }
-  // the shift of the body during the light time, degrees
-  const double motionCorrection =
-      radToDeg(std::pow(p.x * p.x + p.y * p.y + p.z * p.z, 0.5) * kLightDaysPerUnit * dailyMotion);
-  bodies.retroText[slot].assign(dailyMotion < 0.0 ? "retro" : "     ");
-
-  const Polar inEcliptic = toPolar(p.x, p.y, kEphemerisGuard);
-  double longitude = radToDeg(inEcliptic.theta) + motionCorrection;
-  if (body == kSun) {
-    // the Sun stands opposite the Earth's heliocentric direction
-    longitude = longitude + 180.0 - 360.0 * std::floor((longitude + 180.0) / 360.0);
-  }
-  longitude = longitude - 360.0 * std::floor(longitude / 360.0);
-
-  double latitudeAngle = maths::polarAngle(inEcliptic.r, p.z, kEphemerisGuard);
-  if (latitudeAngle > kSouthernLatitudeFrom) latitudeAngle -= 2.0 * kPi;
-  const double latitude = radToDeg(latitudeAngle);
-
-  bodies.longitude[slot] = longitude;
-  bodies.latitude[slot] = latitude;
-  bodies.longitudeText[slot] = angleToText(longitude, text::AngleMode::sign, signs).longText;
-  bodies.latitudeText[slot] = angleToText(latitude, text::AngleMode::sign, signs).shortText;
 }
 
 }  // namespace
 
 void computeBodies(int firstBody, int lastBody, double centuries, RealStream& stream,
                    const text::SignTable& signs, EarthState& earth, BodySlots& bodies) {
+  // The bodies side by side, each step for all of them before the next.
+  std::array<BodyInWork, kMaxBodies> work;
+  std::size_t count = 0;
   for (int body = std::max(firstBody, static_cast<int>(kSun));
        body <= std::min(lastBody, static_cast<int>(kPluto)); ++body) {
     // the Moon, the node, the Ascendant and the Pars have no element blocks
     if (body > kSun && body < kMercury) continue;
-    computeBody(body, centuries, stream, signs, earth, bodies);
+    readElements(body, centuries, stream, work[count++]);
+  }
+  const std::span<BodyInWork> inWork(work.data(), count);
+  solveKepler(inWork);
+
+  // velocity (distance units per day) and position in the orbital plane
+  std::array<PlaneVector, 2 * kMaxBodies> inPlane;
+  for (std::size_t k = 0; k < count; ++k) {
+    const BodyInWork& w = work[k];
+    const double sinE = std::sin(w.eccentricAnomaly);
+    const double cosE = std::cos(w.eccentricAnomaly);
+    const double anomalyRate = kMeanMotionPerDay / ((1.0 - w.e * cosE) * std::pow(w.a, 1.5));
+    const double vx = -(w.a * anomalyRate) * sinE;
+    const double vy = w.minorAxisRatio * cosE * w.a * anomalyRate;
+    // the Sun's velocity is the Earth's, kept whole; a planet's z nothing reads
+    inPlane[2 * k] = {vx, vy, &w.orbit, w.body == kSun};
+    inPlane[2 * k + 1] = {(cosE - w.e) * w.a, sinE * w.minorAxisRatio * w.a, &w.orbit, true};
+  }
+  std::array<Vector3, 2 * kMaxBodies> heliocentric;
+  orbitsToEcliptic(inPlane, 2 * count, heliocentric);
+
+  // geocentric position and motion in longitude: the Sun, always first, gives
+  // the planets the Earth's state
+  for (std::size_t k = 0; k < count; ++k) {
+    BodyInWork& w = work[k];
+    const Vector3& velocity = heliocentric[2 * k];
+    Vector3 p = heliocentric[2 * k + 1];
+    if (w.body >= kJupiter) {
+      p.x += w.corrections.x;
+      p.y += w.corrections.y;
+      p.z += w.corrections.z;
+    }
+    // radians per day
+    double dailyMotion = 0.0;
+    if (w.body == kSun) {
+      earth.sunVelocity = {-velocity.x, -velocity.y, -velocity.z};
+      earth.position = {p.x, p.y, p.z};
+      dailyMotion = (p.x * velocity.y - p.y * velocity.x) / (p.x * p.x + p.y * p.y);
+    } else {
+      const double gx = velocity.x + earth.sunVelocity[0];
+      const double gy = velocity.y + earth.sunVelocity[1];
+      p.x -= earth.position[0];
+      p.y -= earth.position[1];
+      p.z -= earth.position[2];
+      dailyMotion = (p.x * gy - p.y * gx) / (p.x * p.x + p.y * p.y);
+    }
+    // the shift of the body during the light time
+    w.motionCorrection = radToDeg(std::pow(p.x * p.x + p.y * p.y + p.z * p.z, 0.5) *
+                                  kLightDaysPerUnit * dailyMotion);
+    bodies.retroText[static_cast<std::size_t>(w.body)].assign(dailyMotion < 0.0 ? "retro"
+                                                                                : "     ");
+    w.geocentric = p;
+    w.inEcliptic = toPolar(p.x, p.y, kEphemerisGuard);
+  }
+
+  for (const BodyInWork& w : inWork) {
+    const auto slot = static_cast<std::size_t>(w.body);
+    double longitude = radToDeg(w.inEcliptic.theta) + w.motionCorrection;
+    if (w.body == kSun) {
+      // the Sun stands opposite the Earth's heliocentric direction
+      longitude = longitude + 180.0 - 360.0 * std::floor((longitude + 180.0) / 360.0);
+    }
+    longitude = longitude - 360.0 * std::floor(longitude / 360.0);
+
+    double latitudeAngle = maths::polarAngle(w.inEcliptic.r, w.geocentric.z, kEphemerisGuard);
+    if (latitudeAngle > kSouthernLatitudeFrom) latitudeAngle -= 2.0 * kPi;
+    const double latitude = radToDeg(latitudeAngle);
+
+    bodies.longitude[slot] = longitude;
+    bodies.latitude[slot] = latitude;
+    bodies.longitudeText[slot] = angleToText(longitude, text::AngleMode::sign, signs).longText;
+    bodies.latitudeText[slot] = angleToText(latitude, text::AngleMode::sign, signs).shortText;
   }
 }
 

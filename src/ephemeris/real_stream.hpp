@@ -14,6 +14,12 @@ class RealStream {
   virtual void nextReals(std::span<double> values) {
     for (double& value : values) value = nextReal();
   }
+  // The next buffer.size() values, as nextReals gives them: a stream that holds
+  // them in memory may show its own storage instead of filling `buffer`.
+  virtual std::span<const double> takeReals(std::span<double> buffer) {
+    nextReals(buffer);
+    return buffer;
+  }
 };
 
 }  // namespace velorin::ephemeris
