@@ -50,14 +50,12 @@ void computeChart(const entry::BirthRecord& record, const ReferenceTables& table
   chart.localTimeText =
       clockTimeText(record.longitudeEast / maths::kDegreesPerHour + chart.time.universalTime);
 
-  ephemeris::computeBodies(ephemeris::kSun, ephemeris::kSun, chart.time.centuries, stream, signs,
+  // The Sun and the planets in one call, side by side; the Moon needs neither.
+  ephemeris::computeBodies(ephemeris::kSun, ephemeris::kPluto, chart.time.centuries, stream, signs,
                            chart.earth, bodies);
   ephemeris::computeMoon(chart.time.centuries, signs, bodies);
   chart.lunarPhase = ephemeris::computeLunarPhase(bodies.longitude[ephemeris::kSun],
                                                   bodies.longitude[ephemeris::kMoon]);
-
-  ephemeris::computeBodies(ephemeris::kMercury, ephemeris::kPluto, chart.time.centuries, stream,
-                           signs, chart.earth, bodies);
   ephemeris::computePars(signs, bodies);
   bodies.retroText[kPars].assign("     ");
 

@@ -19,9 +19,11 @@ namespace velorin::ephemeris {
 //   latitudeText[b]   the short text of the latitude
 //   retroText[b]      "retro" when the body moves backwards, else 5 blanks
 // Body 1 (the Sun, from the Earth's orbit) also writes `earth`, which the
-// planets read: so (1, 1) comes before (6, 13) in every cycle. The Sun takes 16
-// stream values, Mercury to Pluto 377. Bodies 2 to 5 have no elements and are
-// passed over; indices outside 1 to 13 are ignored.
+// planets read: a cycle makes one call (1, 13), or (1, 1) before (6, 13). The
+// Sun takes 16 stream values, Mercury to Pluto 377, in that order. Bodies 2 to
+// 5 have no elements and are passed over; indices outside 1 to 13 are ignored.
+// The bodies of one call are computed side by side, each step for all of them
+// before the next, and every body takes exactly the steps it would alone.
 void computeBodies(int firstBody, int lastBody, double centuries, RealStream& stream,
                    const text::SignTable& signs, EarthState& earth, BodySlots& bodies);
 
