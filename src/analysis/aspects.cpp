@@ -73,12 +73,9 @@ void putPiece(char* out, std::size_t& used, const text::FixedString<Width>& piec
 // The aspect line written into `line`. The pieces are put together with
 // copies of fixed size and reach the line in one copy.
 void fillAspectLine(channel::ReportLine& line, const FoundAspect& found,
-                    const text::BodyTable& bodies, const AspectTable& rows,
-                    const text::SignTable& signs) noexcept {
-  const text::AngleLongText separation =
-      text::angleToText(found.separation, text::AngleMode::plain, signs).longText;
-  const text::AngleLongText deviation =
-      text::angleToText(found.deviation, text::AngleMode::plain, signs).longText;
+                    const text::BodyTable& bodies, const AspectTable& rows) noexcept {
+  const text::AngleLongText separation = text::plainAngleText(found.separation);
+  const text::AngleLongText deviation = text::plainAngleText(found.deviation);
   // in plain mode: degrees in characters 1 to 3, minutes in 5 and 6
   constexpr std::size_t kSeparationWidth = 6;
   constexpr std::size_t kDeviationWidth = 4;
@@ -181,14 +178,14 @@ FoundAspects findAspects(const ephemeris::Longitudes& longitude, double midheave
 }
 
 channel::ReportLine aspectLine(const FoundAspect& found, const text::BodyTable& bodies,
-                               const AspectTable& rows, const text::SignTable& signs) noexcept {
+                               const AspectTable& rows) noexcept {
   channel::ReportLine line;
-  fillAspectLine(line, found, bodies, rows, signs);
+  fillAspectLine(line, found, bodies, rows);
   return line;
 }
 
 int listAspects(const FoundAspects& found, const text::BodyTable& bodies, const AspectTable& rows,
-                const text::SignTable& signs, channel::Channel& channel) {
+                channel::Channel& channel) {
   int aspectLineCount = 1;
   channel.emitTitle("Aspects");
   channel.emitBlankLine();
@@ -196,7 +193,7 @@ int listAspects(const FoundAspects& found, const text::BodyTable& bodies, const 
   channel.emitBlankLine();
   for (int k = 0; k < found.count; ++k) {
     beforeAspectLine(aspectLineCount, channel);
-    fillAspectLine(channel.line(), found.aspect[static_cast<std::size_t>(k)], bodies, rows, signs);
+    fillAspectLine(channel.line(), found.aspect[static_cast<std::size_t>(k)], bodies, rows);
     channel.emitLine();
   }
   return aspectLineCount;

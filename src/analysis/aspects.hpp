@@ -140,14 +140,14 @@ struct FoundAspects {
 // The aspect line, 63 characters: both names, the aspect name, the separation
 // ("ddd.mm") and the deviation ("d.mm") in plain angle texts.
 [[nodiscard]] channel::ReportLine aspectLine(const FoundAspect& found,
-                                             const text::BodyTable& bodies, const AspectTable& rows,
-                                             const text::SignTable& signs) noexcept;
+                                             const text::BodyTable& bodies,
+                                             const AspectTable& rows) noexcept;
 
 // The section "Aspects" with its paging: in screen mode a key pause before the
 // 11th, 25th, 39th and 53rd line; in print mode one printer page break with the
 // continuation heading before the 17th line. Returns aspectLineCount, 1 plus
 // the number of lines listed.
 int listAspects(const FoundAspects& found, const text::BodyTable& bodies, const AspectTable& rows,
-                const text::SignTable& signs, channel::Channel& channel);
+                channel::Channel& channel);
 
 }  // namespace velorin::analysis

@@ -57,7 +57,7 @@ console::Key printClosingSections(const ReferenceTables& tables, ChartState& cha
   sectionEnd(channel);
 
   chart.aspectLineCount =
-      analysis::listAspects(chart.aspects, tables.bodies, tables.aspects, tables.signs, channel);
+      analysis::listAspects(chart.aspects, tables.bodies, tables.aspects, channel);
 
   if (channel.printMode()) {
     for (int i = footerFillLines(chart.aspectLineCount); i > 0; --i) channel.printerBlankLine();

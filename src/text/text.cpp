@@ -269,36 +269,49 @@ void putSignName(const SignTable::value_type& name, char* out) noexcept {
   }
 }
 
-// The numbers of an angle text for a magnitude a in degrees.
+// The whole degrees and the minutes of an angle text for a magnitude a in
+// degrees.
+struct DegreesMinutes {
+  double whole = 0;  // floor(a)
+  int minutes = 0;   // truncated with the tolerance, 0 to 59
+};
+
+DegreesMinutes degreesAndMinutes(double a) noexcept {
+  DegreesMinutes parts;
+  parts.whole = std::floor(a);
+  // Below 360 the fraction a - whole is exact and below 1, so the minutes'
+  // sum lies in [0.05, 60.05): its truncation is its floor.
+  parts.minutes = a < 360.0 ? static_cast<int>((a - parts.whole) * 60.0 + kMinuteTolerance)
+                            : wholeToInt(std::floor((a - parts.whole) * 60.0 + kMinuteTolerance));
+  // The tolerance never shows 60 minutes: the text keeps its degrees and sign.
+  if (parts.minutes > 59) parts.minutes = 59;
+  return parts;
+}
+
+// The numbers of a sign-mode angle text for a magnitude a in degrees.
 struct AngleParts {
-  double whole = 0;    // floor(a), the whole degrees
+  DegreesMinutes degrees;
   int withinSign = 0;  // the whole degrees within the sign, 0 to 29
   int signIndex = 1;   // position of the sign in the sign table
-  int minutes = 0;     // truncated with the tolerance, 0 to 59
 };
 
 AngleParts angleParts(double a) noexcept {
   AngleParts parts;
-  parts.whole = std::floor(a);
+  parts.degrees = degreesAndMinutes(a);
+  const double wholeDegrees = parts.degrees.whole;
   if (a < 360.0) {
     // Every sign-mode value. For each whole degree from 0 to 359 the integer
     // quotient and remainder by 30 are what the floating-point steps below
-    // give (the tests compare all 360). The fraction a - whole is exact and
-    // below 1, so the minutes' sum lies in [0.05, 60.05): its truncation is
-    // its floor.
-    const int whole = static_cast<int>(parts.whole);
+    // give (the tests compare all 360).
+    const int whole = static_cast<int>(wholeDegrees);
     parts.withinSign = whole % 30;
     parts.signIndex = whole / 30 + 1;
-    parts.minutes = static_cast<int>((a - parts.whole) * 60.0 + kMinuteTolerance);
   } else {
-    const double signSteps = std::floor(parts.whole / 30.0);
+    const double signSteps = std::floor(wholeDegrees / 30.0);
     parts.withinSign =
-        wholeToInt(std::floor(maths::roundTo2((parts.whole / 30.0 - signSteps) * 30.0)));
+        wholeToInt(std::floor(maths::roundTo2((wholeDegrees / 30.0 - signSteps) * 30.0)));
     parts.signIndex = wholeToInt(signSteps) + 1;
-    parts.minutes = wholeToInt(std::floor((a - parts.whole) * 60.0 + kMinuteTolerance));
   }
-  // The tolerance never shows 60 minutes: the text keeps its degrees and sign.
-  if (parts.minutes > 59) parts.minutes = 59;
   return parts;
 }
 
@@ -320,6 +333,27 @@ TwoDigits twoDigitField(int k) noexcept {
   return field;
 }
 
+AngleLongText plainAngleText(double degrees) noexcept {
+  const DegreesMinutes parts = degreesAndMinutes(std::fabs(degrees));
+  const std::array<char, 2> minuteDigits = twoDigits(parts.minutes);
+  // The last three characters of the degrees' number text, blanks in front.
+  std::array<char, 8> chars = {' ', ' ', ' ', '.', minuteDigits[0], minuteDigits[1], ' ', ' '};
+  if (parts.whole < 1000.0) {
+    // " " and the digits: one to three of them, right-aligned
+    auto value = static_cast<unsigned>(parts.whole);
+    std::size_t at = 3;
+    do {
+      chars[--at] = static_cast<char>('0' + value % 10U);
+      value /= 10U;
+    } while (value > 0U);
+  } else {
+    const NumberText degreeText = numberToText(parts.whole);
+    const std::string_view d = degreeText.view();
+    std::copy_n(d.end() - 3, 3, chars.begin());
+  }
+  return AngleLongText({chars.data(), chars.size()});
+}
+
 AngleTexts angleToText(double degrees, AngleMode mode, const SignTable& signs) noexcept {
   double a = std::fabs(degrees);
   // A longitude that rounding lifted to a whole turn (or anything beyond the
@@ -327,7 +361,7 @@ AngleTexts angleToText(double degrees, AngleMode mode, const SignTable& signs) n
   if (mode == AngleMode::sign && !(a < 360.0)) a = 0.0;
   const AngleParts parts = angleParts(a);
   const std::array<char, 2> degreeDigits = twoDigits(parts.withinSign);
-  const std::array<char, 2> minuteDigits = twoDigits(parts.minutes);
+  const std::array<char, 2> minuteDigits = twoDigits(parts.degrees.minutes);
 
   AngleTexts texts;
   const char sign = degrees < 0.0 ? '-' : ' ';
@@ -336,23 +370,7 @@ AngleTexts angleToText(double degrees, AngleMode mode, const SignTable& signs) n
   texts.shortText.assign({shortChars.data(), shortChars.size()});
 
   if (mode == AngleMode::plain) {
-    // The last three characters of the degrees' number text, blanks in front.
-    std::array<char, 8> longChars = {' ', ' ', ' ', '.', minuteDigits[0], minuteDigits[1],
-                                     ' ', ' '};
-    if (parts.whole < 1000.0) {
-      // " " and the digits: one to three of them, right-aligned
-      auto value = static_cast<unsigned>(parts.whole);
-      std::size_t at = 3;
-      do {
-        longChars[--at] = static_cast<char>('0' + value % 10U);
-        value /= 10U;
-      } while (value > 0U);
-    } else {
-      const NumberText degreeText = numberToText(parts.whole);
-      const std::string_view d = degreeText.view();
-      std::copy_n(d.end() - 3, 3, longChars.begin());
-    }
-    texts.longText.assign({longChars.data(), longChars.size()});
+    texts.longText = plainAngleText(degrees);
     return texts;
   }
   std::array<char, 6 + kSignNameWidth> longChars = {degreeDigits[0], degreeDigits[1], '.',

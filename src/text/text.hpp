@@ -53,6 +53,10 @@ struct AngleTexts {
 [[nodiscard]] AngleTexts angleToText(double degrees, AngleMode mode,
                                      const SignTable& signs) noexcept;
 
+// The plain-mode long text of angleToText alone, " 90.15  ": what an angle
+// that names no sign needs.
+[[nodiscard]] AngleLongText plainAngleText(double degrees) noexcept;
+
 // Hours as "hh.mm", minutes rounded half up (60 minutes carry into the hour);
 // for 0 <= hours < 100.
 [[nodiscard]] TimeText hoursToText(double hours) noexcept;

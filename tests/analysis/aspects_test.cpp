@@ -292,7 +292,6 @@ TEST_F(FindAspects, EqualHouseAscendantAndMidheavenAreASquare) {
 TEST(AspectLine, PlacesNamesAspectAngleAndOrbInTheirColumns) {
   const AspectTable rows = standardAspects();
   const text::BodyTable bodies = standardBodies();
-  const text::SignTable signs = standardSigns();
   const struct {
     FoundAspect found;
     std::string_view line;
@@ -307,7 +306,7 @@ TEST(AspectLine, PlacesNamesAspectAngleAndOrbInTheirColumns) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.line);
-    EXPECT_EQ(aspectLine(c.found, bodies, rows, signs).view(), c.line);
+    EXPECT_EQ(aspectLine(c.found, bodies, rows).view(), c.line);
     EXPECT_EQ(c.line.size(), 63U);
   }
 }
@@ -320,7 +319,7 @@ TEST(AspectLine, ShortNamesAreFollowedAtOnce) {
   text::BodyTable bodies = standardBodies();
   bodies[1].assign("Sol");
   bodies[2].assign("");
-  EXPECT_EQ(aspectLine({1, 2, 3, 119.25, 0.75}, bodies, rows, standardSigns()).view(),
+  EXPECT_EQ(aspectLine({1, 2, 3, 119.25, 0.75}, bodies, rows).view(),
             "Sol and     tri                 119.15    0.45");
 }
 
@@ -350,8 +349,7 @@ Listing listAspectLines(int n, bool printMode) {
     screen.type(console::keys::kEnter);
   });
   channel::Channel channel(screen, printer, printMode);
-  listing.aspectLineCount =
-      listAspects(listingOf(n), standardBodies(), standardAspects(), standardSigns(), channel);
+  listing.aspectLineCount = listAspects(listingOf(n), standardBodies(), standardAspects(), channel);
   listing.printed = printer.bytes();
   listing.finalScreen = screen.toString();
   return listing;
