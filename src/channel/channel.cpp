@@ -71,15 +71,24 @@ constexpr std::string_view kPausePrompt = "Press any key to continue";
 }
 
 // Gives `use` the text as fitToColumns makes it, without a copy when the
-// text already fits the line.
+// text already fits the line, and whether it was found printable ASCII.
 template <typename Use>
 void withFitted(std::string_view text, Use&& use) {
   if (text.size() <= static_cast<std::size_t>(console::kColumns) && isPrintableAscii(text)) {
-    use(text);
+    use(text, true);
     return;
   }
   const ReportLine fitted = fitToColumns(text);
-  use(fitted.view());
+  use(fitted.view(), false);
+}
+
+// A fitted line on the screen; one found printable ASCII is not looked at again.
+void showLine(console::Console& console, std::string_view shown, bool printableAscii) {
+  if (printableAscii) {
+    console.writeAsciiLine(shown);
+  } else {
+    console.writeLine(shown);
+  }
 }
 
 }  // namespace
@@ -118,8 +127,8 @@ ReportLine fitToColumns(std::string_view text, int columns) noexcept {
 }
 
 void Channel::emitLine() {
-  withFitted(line_.view(), [this](std::string_view shown) {
-    console_.writeLine(shown);
+  withFitted(line_.view(), [this](std::string_view shown, bool printableAscii) {
+    showLine(console_, shown, printableAscii);
     if (printMode()) printer_.printLine(shown);
   });
 }
@@ -140,13 +149,13 @@ void Channel::printerBlankLine() {
 
 void Channel::printerLineAndBlank() {
   if (!printMode()) return;
-  withFitted(line_.view(), [this](std::string_view shown) { printer_.printLine(shown); });
+  withFitted(line_.view(), [this](std::string_view shown, bool) { printer_.printLine(shown); });
   printer_.printLine({});
 }
 
 void Channel::printerLine(std::string_view text) {
   if (!printMode()) return;
-  withFitted(text, [this](std::string_view shown) { printer_.printLine(shown); });
+  withFitted(text, [this](std::string_view shown, bool) { printer_.printLine(shown); });
 }
 
 void Channel::emitTitle(std::string_view title) {
@@ -165,7 +174,9 @@ void Channel::endSection() {
 }
 
 void Channel::screenLine(std::string_view text) {
-  withFitted(text, [this](std::string_view shown) { console_.writeLine(shown); });
+  withFitted(text, [this](std::string_view shown, bool printableAscii) {
+    showLine(console_, shown, printableAscii);
+  });
 }
 
 void Channel::endReport() {
@@ -175,7 +186,7 @@ void Channel::endReport() {
 void Channel::emitDoubleRule() { console_.writeLine(console::kDoubleRule); }
 
 void Channel::screenText(std::string_view text) {
-  withFitted(text, [this](std::string_view shown) { console_.write(shown); });
+  withFitted(text, [this](std::string_view shown, bool) { console_.write(shown); });
 }
 
 void Channel::clearScreen() { console_.clearScreen(); }

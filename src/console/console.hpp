@@ -50,6 +50,9 @@ class Console {
   // Writes at the cursor, then moves to column 1 of the next row; on row 25
   // the screen scrolls up one row instead.
   virtual void writeLine(std::string_view text) = 0;
+  // writeLine for a text the caller has found to be printable ASCII of at
+  // most 80 characters, which need not be looked at again.
+  virtual void writeAsciiLine(std::string_view text) { writeLine(text); }
   // Line input at the cursor: the typed text without the Enter, blanks kept;
   // afterwards the cursor is at column 1 of the next row.
   virtual std::string readLine() = 0;

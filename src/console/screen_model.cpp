@@ -162,20 +162,36 @@ bool repeats(std::string_view text, std::size_t at, std::size_t length) noexcept
 
 }  // namespace
 
+bool ScreenModel::fitsRow(std::size_t size) const noexcept {
+  return size != 0 && column_ <= kColumns &&
+         size <= static_cast<std::size_t>(kColumns - column_ + 1);
+}
+
+void ScreenModel::storeInRow(std::string_view ascii) noexcept {
+  const std::size_t stored = storedRow(row_);
+  const auto cell = static_cast<std::size_t>(column_ - 1);
+  fillUpTo(stored, cell);
+  dirty_.set(static_cast<std::size_t>(row_ - 1));
+  widenAscii(ascii.data(), ascii.size(), cells_.data() + stored * kColumns + cell);
+  markFilled(stored, cell + ascii.size());
+  column_ += static_cast<int>(ascii.size());
+}
+
+void ScreenModel::writeAscii(std::string_view text) {
+  if (fitsRow(text.size())) {
+    storeInRow(text);
+  } else {
+    write(text);
+  }
+}
+
 void ScreenModel::write(std::string_view text) {
   // The characters decodeUtf8 would give, decoded in place and stored row by
   // row; runs of ASCII are copied into the cells at once.
   const std::size_t size = text.size();
   // Most texts are ASCII that fits the rest of the row: stored at once.
-  const auto rowRoom = static_cast<std::size_t>(kColumns - column_ + 1);
-  if (size != 0 && column_ <= kColumns && size <= rowRoom && asciiPrefix(text) == size) {
-    const std::size_t stored = storedRow(row_);
-    const auto cell = static_cast<std::size_t>(column_ - 1);
-    fillUpTo(stored, cell);
-    dirty_.set(static_cast<std::size_t>(row_ - 1));
-    widenAscii(text.data(), size, cells_.data() + stored * kColumns + cell);
-    markFilled(stored, cell + size);
-    column_ += static_cast<int>(size);
+  if (fitsRow(size) && asciiPrefix(text) == size) {
+    storeInRow(text);
     return;
   }
   std::size_t i = 0;

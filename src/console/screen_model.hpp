@@ -22,6 +22,8 @@ class ScreenModel {
   void showCursor(bool visible) { cursorVisible_ = visible; }
   // Characters at the cursor; past column 80 the text goes on in the next row.
   void write(std::string_view text);
+  // write for printable ASCII known to be so: its bytes are not looked at again.
+  void writeAscii(std::string_view text);
   void put(char32_t c);
   // Column 1 of the next row; on row 25 everything scrolls up one row.
   void newLine();
@@ -63,6 +65,10 @@ class ScreenModel {
   // Makes the cells of the stored row before `cell` hold what they show, so
   // that writing from `cell` on leaves no stale cell in between.
   void fillUpTo(std::size_t stored, std::size_t cell) noexcept;
+  // Whether a text of `size` characters fits the cursor's row from the cursor on.
+  [[nodiscard]] bool fitsRow(std::size_t size) const noexcept;
+  // ASCII that fits the row, stored at the cursor at once.
+  void storeInRow(std::string_view ascii) noexcept;
   void markFilled(std::size_t stored, std::size_t end) noexcept {
     if (end > filled_[stored]) filled_[stored] = static_cast<std::uint8_t>(end);
   }

@@ -24,6 +24,10 @@ class VirtualConsole final : public Console {
     screen_.write(text);
     screen_.newLine();
   }
+  void writeAsciiLine(std::string_view text) override {
+    screen_.writeAscii(text);
+    screen_.newLine();
+  }
   std::string readLine() override;
   Key waitKey() override;
   void showNotice(std::string_view text) override { notice_ = text; }

@@ -229,6 +229,12 @@ void TerminalConsole::writeLine(std::string_view text) {
   model_.newLine();
 }
 
+void TerminalConsole::writeAsciiLine(std::string_view text) {
+  handleEvents();
+  model_.writeAscii(text);
+  model_.newLine();
+}
+
 std::string TerminalConsole::readLine() {
   LineEditor editor(model_);
   // the line as it starts, and after every key, typed ahead or not

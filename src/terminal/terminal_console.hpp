@@ -53,6 +53,7 @@ class TerminalConsole final : public console::Console, public printer::PrinterWa
   void showCursor(bool visible) override;
   void write(std::string_view text) override;
   void writeLine(std::string_view text) override;
+  void writeAsciiLine(std::string_view text) override;
   std::string readLine() override;
   Key waitKey() override;
   void showNotice(std::string_view text) override;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace velorin::console {
@@ -183,7 +184,11 @@ TEST(ScreenModel, WriteAgreesWithPuttingTheDecodedCharacters) {
     SCOPED_TRACE(c.what);
     ScreenModel written;
     ScreenModel put;
-    for (ScreenModel* screen : {&written, &put}) {
+    // writeAscii takes printable ASCII without looking at it: the same screen
+    ScreenModel ascii;
+    const bool printableAscii =
+        std::all_of(c.text.begin(), c.text.end(), [](char ch) { return ch >= ' ' && ch < '\x7F'; });
+    for (ScreenModel* screen : {&written, &put, &ascii}) {
       for (int row = 1; row <= kRows; ++row) {
         screen->moveCursor(row, 1);
         screen->write("row " + std::to_string(row));
@@ -193,14 +198,26 @@ TEST(ScreenModel, WriteAgreesWithPuttingTheDecodedCharacters) {
     }
     written.write(c.text);
     for (char32_t ch : decodeUtf8(c.text)) put.put(ch);
+    if (printableAscii) ascii.writeAscii(c.text);
     EXPECT_EQ(written.toString(), put.toString());
     EXPECT_EQ(written.cursorRow(), put.cursorRow());
     EXPECT_EQ(written.cursorColumn(), put.cursorColumn());
-    EXPECT_EQ(written.takeDirtyRows(), put.takeDirtyRows());
+    const auto writtenDirty = written.takeDirtyRows();
+    EXPECT_EQ(writtenDirty, put.takeDirtyRows());
+    if (printableAscii) {
+      EXPECT_EQ(ascii.toString(), written.toString());
+      EXPECT_EQ(ascii.cursorRow(), written.cursorRow());
+      EXPECT_EQ(ascii.cursorColumn(), written.cursorColumn());
+      EXPECT_EQ(ascii.takeDirtyRows(), writtenDirty);
+    }
     // the wrap that waits at column 80 waits in both
     written.write("!");
     put.put(U'!');
     EXPECT_EQ(written.toString(), put.toString());
+    if (printableAscii) {
+      ascii.writeAscii("!");
+      EXPECT_EQ(ascii.toString(), written.toString());
+    }
   }
 }
 
