@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <span>
 #include <vector>
 
 #include "ephemeris/moon.hpp"
@@ -118,9 +119,11 @@ TEST(ReferenceDataStream, RealsAtOnceAreTheRealsOneByOne) {
     SCOPED_TRACE(testing::Message() << "from " << c.from << " count " << c.count);
     ReferenceDataStream oneByOne;
     ReferenceDataStream atOnce;
+    ReferenceDataStream shown;  // takeReals: the stored values, or the buffer filled
     for (std::size_t i = 0; i < c.from; ++i) {
       (void)oneByOne.nextText();
       (void)atOnce.nextText();
+      (void)shown.nextText();
     }
     std::vector<double> expected(c.count);
     for (double& value : expected) value = oneByOne.nextReal();
@@ -128,6 +131,10 @@ TEST(ReferenceDataStream, RealsAtOnceAreTheRealsOneByOne) {
     atOnce.nextReals(values);
     EXPECT_EQ(values, expected);
     EXPECT_EQ(atOnce.position(), oneByOne.position());
+    std::vector<double> buffer(c.count, -1.0);
+    const std::span<const double> taken = shown.takeReals(buffer);
+    EXPECT_EQ(std::vector<double>(taken.begin(), taken.end()), expected);
+    EXPECT_EQ(shown.position(), oneByOne.position());
   }
 }
 
