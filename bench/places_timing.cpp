@@ -1,9 +1,11 @@
-// Times the look-up of names in fresh processes: the first name of a program
-// (with the loading of the zone database and the atlas) and each later one.
+// Times the look-up of names in fresh processes, as the program looks them
+// up: the first name of a program (with the loading of the zone module, the
+// C++ library it brings, the zone database and the atlas) and each later one.
+// Linked as the program is, with the C++ runtime inside.
 //   velorin_places_timing [runs]   medians over that many processes (5)
 //   velorin_places_timing --once   one process: "first_ms later_ms"
-// Each process also checks that the atlas library stays out of it until the
-// first name, and that the first name brings it in.
+// Each process also checks that the atlas library and the zone module stay
+// out of it until the first name, and that the first name brings them in.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "places/module_zones.hpp"
 #include "places/system_resolver.hpp"
 
 namespace {
@@ -31,27 +34,28 @@ bool lookUp(const velorin::places::Resolver& resolver, const char* answer) {
   return false;
 }
 
-// Whether the process has the atlas library mapped.
-bool atlasLoaded() {
+// Whether the process has a file of that name mapped.
+bool mapped(const char* name) {
   std::ifstream maps("/proc/self/maps");
   std::string line;
   while (std::getline(maps, line)) {
-    if (line.find(velorin::places::kAtlasLibrary) != std::string::npos) return true;
+    if (line.find(name) != std::string::npos) return true;
   }
   return false;
 }
 
 int once() {
-  const auto& resolver = velorin::places::systemResolver();
-  if (atlasLoaded()) {
-    std::fprintf(stderr, "the atlas was loaded before the first name\n");
+  const velorin::places::ModuleZones module(VELORIN_BUILT_ZONE_MODULE);
+  const velorin::places::SystemResolver resolver(module);
+  if (mapped(velorin::places::kAtlasLibrary) || mapped("/velorin-zones.so")) {
+    std::fprintf(stderr, "the atlas or the zone module was loaded before the first name\n");
     return 1;
   }
   const auto start = Clock::now();
   if (!lookUp(resolver, "London")) return 1;
   const double first = millisecondsSince(start);
-  if (!atlasLoaded()) {
-    std::fprintf(stderr, "the first name did not load the atlas\n");
+  if (!mapped(velorin::places::kAtlasLibrary) || !mapped("/velorin-zones.so")) {
+    std::fprintf(stderr, "the first name did not load the atlas and the zone module\n");
     return 1;
   }
   const char* kLater[] = {"Paris, Texas",  "Zurich",  "Sao Paulo", "London, Ontario", "New York",
@@ -71,19 +75,13 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc == 2 && std::string(argv[1]) == "--once") return once();
-  const int runs = argc == 2 ? std::atoi(argv[1]) : 5;
-  if (runs < 1) {
-    std::fprintf(stderr, "usage: velorin_places_timing [runs | --once]\n");
-    return 2;
-  }
+// Medians of the first and later names over fresh processes; false with a
+// message when one failed.
+bool timed(const char* program, int runs, double& first, double& later) {
   std::vector<double> firsts;
   std::vector<double> laters;
   for (int run = 0; run < runs; ++run) {
-    const std::string command = std::string("\"") + argv[0] + "\" --once 2>&1";
+    const std::string command = std::string("\"") + program + "\" --once 2>&1";
     FILE* child = popen(command.c_str(), "r");
     if (child == nullptr) return 1;
     double first = 0;
@@ -94,14 +92,29 @@ int main(int argc, char** argv) {
     if (pclose(child) != 0 || !read) {
       std::fprintf(stderr, "velorin_places_timing: %s",
                    output[0] != '\0' ? output : "the timing process failed\n");
-      return 1;
+      return false;
     }
     firsts.push_back(first);
     laters.push_back(later);
   }
-  const double first = median(firsts);
-  const double later = median(laters);
-  std::printf("atlas loaded before the first name: no (%d processes)\n", runs);
+  first = median(firsts);
+  later = median(laters);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--once") return once();
+  const int runs = argc == 2 ? std::atoi(argv[1]) : 5;
+  if (runs < 1) {
+    std::fprintf(stderr, "usage: velorin_places_timing [runs | --once]\n");
+    return 2;
+  }
+  double first = 0;
+  double later = 0;
+  if (!timed(argv[0], runs, first, later)) return 1;
+  std::printf("atlas or zone module loaded before the first name: no (%d processes)\n", runs);
   std::printf("first name, with loading: %8.3f ms (limit 150 ms)%s\n", first,
               first < 150 ? "" : " OVER THE LIMIT");
   std::printf("each later name:          %8.3f ms (limit 10 ms; the slowest of ten)%s\n", later,

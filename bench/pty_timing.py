@@ -14,9 +14,9 @@ the user waits for:
 Each run then pages through the report in screen mode, answers "y", fills a
 second form in print mode and ends with "n"; the peak resident memory of that
 whole session is the program's VmHWM at the last prompt. Medians over the
-runs are printed as JSON, with the number of runs in which the atlas library
-was in the program at the last prompt: the answers name no place, so it must
-be none.
+runs are printed as JSON, with the numbers of runs in which the atlas library
+and the zone module were in the program at the last prompt: the answers name
+no zone or place, so both must be none.
 
   pty_timing.py PROGRAM [--runs N] [--limit MINIMAL_CURSES_PROGRAM]
 """
@@ -35,6 +35,7 @@ import termios
 import time
 
 ATLAS_LIBRARY = "libgeonames.so"
+ZONE_MODULE = "/velorin-zones.so"
 QUIET_S = 0.08  # silence that ends an output burst
 TIMEOUT_S = 20.0
 
@@ -101,8 +102,15 @@ class Session:
 
     def atlas_loaded(self):
         """Whether the atlas library is mapped into the program."""
+        return self.mapped(ATLAS_LIBRARY)
+
+    def module_loaded(self):
+        """Whether the zone module is mapped into the program."""
+        return self.mapped(ZONE_MODULE)
+
+    def mapped(self, name):
         with open("/proc/%d/maps" % self.pid) as f:
-            return any(ATLAS_LIBRARY in line for line in f)
+            return any(name in line for line in f)
 
     def finish(self):
         """Drains the output until the program ends; keeps its exit status."""
@@ -180,11 +188,12 @@ def scripted_session(s):
     s.burst("Another horoscope")
     rss = s.peak_rss_mb()
     atlas = s.atlas_loaded()
+    module = s.module_loaded()
     s.send("n")
     s.finish()
     if not os.WIFEXITED(s.status) or os.WEXITSTATUS(s.status) != 0:
         raise RuntimeError("program ended with status %r" % s.status)
-    return startup, first_page, rss, atlas
+    return startup, first_page, rss, atlas, module
 
 
 def main():
@@ -195,14 +204,16 @@ def main():
     args = parser.parse_args()
     startups, pages, rss, limits = [], [], [], []
     atlas_runs = 0
+    module_runs = 0
     for _ in range(args.runs):
         if args.limit:
             limits.append(limit_run(args.limit) * 1000.0)
-        a, b, c, atlas = one_run(args.program)
+        a, b, c, atlas, module = one_run(args.program)
         startups.append(a * 1000.0)
         pages.append(b * 1000.0)
         rss.append(c)
         atlas_runs += atlas
+        module_runs += module
     result = {}
     if limits:
         result = {
@@ -220,6 +231,7 @@ def main():
         "rss_mb": statistics.median(rss),
         "rss_mb_max": max(rss),
         "atlas_loaded_runs": atlas_runs,
+        "zone_module_loaded_runs": module_runs,
     }))
 
 

@@ -114,6 +114,8 @@ def main():
         fmt(pty.get("rss_mb"), ".1f"), fmt(pty.get("rss_mb_max"), ".1f")))
     print("  atlas loaded without a name %s of %s runs" % (
         fmt(pty.get("atlas_loaded_runs"), "d"), pty.get("runs", "-")))
+    print("  zone module loaded without a name %s of %s runs" % (
+        fmt(pty.get("zone_module_loaded_runs"), "d"), pty.get("runs", "-")))
     print()
 
     chart_report = ns("chart/placidus") + report if ns("chart/placidus") and report else None

@@ -36,92 +36,101 @@ static constexpr std::array<std::string_view, kTextItemCount> kTextItems = {
 // units). Each outer planet's correction groups y, x, z follow its block: a
 // polynomial in distance units, then terms of amplitude, rate in degrees per
 // century and phase in degrees.
-static constexpr std::array<std::string_view, kRealItemCount> kDecimalItems = {
-    // Sun: M, e, a, perihelion, node, inclination
-    "358.4758", "35999.0498", "-.0002",  ".01675", "-.4E-4", "0",  "1",
-    "101.2208", "1.7192", ".00045",  "0", "0", "0",  "0", "0", "0",
-    // Mercury: M, e, a, perihelion, node, inclination
-    "102.2794", "149472.515", "0",  ".205614", ".00002", "0",  ".3871",
-    "28.7538", ".3703", ".0001",  "47.1459", "1.1852", ".0002",  "7.009", ".00186", "0",
-    // Venus: M, e, a, perihelion, node, inclination
-    "212.6032", "58517.8039", ".0013",  ".00682", "-.00005", "0",  ".7233",
-    "54.3842", ".5082", "-.0014",  "75.7796", ".8999", ".0004",  "3.3936", ".001", "0",
-    // Mars: M, e, a, perihelion, node, inclination
-    "319.5294", "19139.8585", ".0002",  ".09331", ".00009", "0",  "1.5237",
-    "285.4318", "1.0698", ".0001",  "48.7864", ".77099", "0",  "1.8503", "-.0007", "0",
-    // Jupiter: M, e, a, perihelion, node, inclination
-    "225.4928", "3033.6879", "0",  ".04838", "-.00002", "0",  "5.2029",
-    "273.393", "1.3383", "0",  "99.4198", "1.0583", "0",  "1.3097", "-.0052", "0",
-    // Jupiter y correction: polynomial, then amplitude, rate, phase
-    "-.001", "-.0005", ".0045",
-    ".0051", "581.7", "-9.7", "-.0005", "2510.7", "-12.5", "-.0026", "1313.7", "-61.4",
-    ".0013", "2370.79", "-24.6", "-.0013", "3599.3", "37.7", "-.001", "2574.7", "31.4",
-    "-.00096", "6708.2", "-114.5", "-.0006", "5499.4", "-74.97", "-.0013", "1419", "54.2",
-    ".0006", "6339.3", "-109", ".0007", "4824.5", "-50.9",
-    // Jupiter x correction: polynomial, then amplitude, rate, phase
-    ".002", "-.0134", ".0127",
-    "-.0023", "676.2", ".9", ".00045", "2361.4", "174.9", ".0015", "1427.5", "-188.8",
-    ".0006", "2110.1", "153.6", ".0014", "3606.8", "-57.7", "-.0017", "2540.2", "121.7",
-    "-.00099", "6704.8", "-22.3", "-.0006", "5480.2", "24.5", ".00096", "1651.3", "-118.3",
-    ".0006", "6310.8", "-4.8", ".0007", "4826.6", "36.2",
-    // Saturn: M, e, a, perihelion, node, inclination
-    "174.2153", "1223.50796", "0",  ".05423", "-.0002", "0",  "9.5525",
-    "338.9117", "-.3167", "0",  "112.8261", ".8259", "0",  "2.4908", "-.0047", "0",
-    // Saturn y correction: polynomial, then amplitude, rate, phase
-    "-.0009", ".0037", "0",
-    ".0134", "1238.9", "-16.4", "-.00426", "3040.9", "-25.2", ".0064", "1835.3", "36.1",
-    "-.0153", "610.8", "-44.2", "-.0015", "2480.5", "-69.4",
-    // Saturn x correction: polynomial, then amplitude, rate, phase
-    "-.0014", ".0026", "0",
-    ".0111", "1242.2", "78.3", "-.0045", "3034.96", "62.8", "-.0066", "1829.2", "-51.5",
-    "-.0078", "640.6", "24.2", "-.0016", "2363.4", "-141.4",
-    // Saturn z correction: polynomial, then amplitude, rate, phase
-    ".0006", "-.0002", "0",
-    "-.0005", "1251.1", "43.7", ".0005", "622.8", "13.7", ".0003", "1824.7", "-71.1",
-    ".0001", "2997.1", "78.2",
-    // Uranus: M, e, a, perihelion, node, inclination
-    "74.1757", "427.2742", "0",  ".04682", ".00042", "0",  "19.2215",
-    "95.6863", "2.0508", "0",  "73.5222", ".5242", "0",  ".7726", ".0001", "0",
-    // Uranus y correction: polynomial, then amplitude, rate, phase
-    "-.0021", "-.0159", "0",
-    ".0299", "422.3", "-17.7", "-.0049", "3035.1", "-31.3", "-.0038", "945.3", "60.1",
-    "-.0023", "1227", "-4.99",
-    // Uranus x correction: polynomial, then amplitude, rate, phase
-    ".0134", "-.02186", "0",
-    ".0317", "404.3", "81.9", "-.00495", "3037.9", "57.3", ".004", "993.5", "-54.4",
-    "-.0018", "1249.4", "79.2",
-    // Uranus z correction: polynomial, then amplitude, rate, phase
-    "-.0003", ".0005", "0",
-    ".0005", "352.5", "-54.99", ".0001", "3027.5", "54.2", "-.0001", "1150.3", "-88",
-    // Neptune: M, e, a, perihelion, node, inclination
-    "30.13294", "240.45516", "0",  ".00913", "-.00127", "0",  "30.11375",
-    "284.1683", "-21.6329", "0",  "130.68415", "1.1005", "0",  "1.7794", "-.0098", "0",
-    // Neptune y correction: polynomial, then amplitude, rate, phase
-    ".1832", "-.6718", ".2726",
-    "-.1923", "175.7", "31.8", ".0122", "542.1", "189.6", ".0027", "1219.4", "178.1",
-    "-.00496", "3035.6", "-31.3",
-    // Neptune x correction: polynomial, then amplitude, rate, phase
-    "-.1122", ".166", "-.0544",
-    "-.00496", "3035.3", "58.7", ".0961", "177.1", "-68.8", "-.0073", "630.9", "51",
-    "-.0025", "1236.6", "78",
-    // Neptune z correction: polynomial, then amplitude, rate, phase
-    ".00196", "-.0119", ".0111",
-    ".0001", "3049.3", "44.2", "-.0002", "893.9", "48.5", ".00007", "1416.5", "-25.2",
-    // Pluto: M, e, a, perihelion, node, inclination
-    "229.781", "145.1781", "0",  ".24797", ".002898", "0",  "39.539",
-    "113.5366", ".2086", "0",  "108.944", "1.3739", "0",  "17.1514", "-.0161", "0",
-    // Pluto y correction: polynomial, then amplitude, rate, phase
-    "-.0426", ".073", "-.029",
-    ".0371", "372", "-331.3", "-.0049", "3049.6", "-39.2", "-.0108", "566.2", "318.3",
-    ".0003", "1746.5", "-238.3",
-    // Pluto x correction: polynomial, then amplitude, rate, phase
-    "-.0603", ".5002", "-.6126",
-    ".049", "273.97", "89.97", "-.0049", "3030.6", "61.3", ".0027", "1075.3", "-28.1",
-    "-.0007", "1402.3", "20.3",
-    // Pluto z correction: polynomial, then amplitude, rate, phase
-    ".0145", "-.0928", ".1195",
-    ".0117", "302.6", "-77.3", ".00198", "528.1", "48.6", "-.0002", "1000.4", "-46.1",
+// Each number is written once: the compiler reads the literal into the real
+// nearest to it, as the program's own reading of the text does, so the reals
+// exist before the program starts and nothing converts them at start-up.
+struct DecimalItem {
+  std::string_view text;
+  double real;
 };
+#define D(number) DecimalItem{#number, number}
+static constexpr std::array<DecimalItem, kRealItemCount> kDecimalItems = {
+    // Sun: M, e, a, perihelion, node, inclination
+    D(358.4758), D(35999.0498), D(-.0002),  D(.01675), D(-.4E-4), D(0),  D(1),
+    D(101.2208), D(1.7192), D(.00045),  D(0), D(0), D(0),  D(0), D(0), D(0),
+    // Mercury: M, e, a, perihelion, node, inclination
+    D(102.2794), D(149472.515), D(0),  D(.205614), D(.00002), D(0),  D(.3871),
+    D(28.7538), D(.3703), D(.0001),  D(47.1459), D(1.1852), D(.0002),  D(7.009), D(.00186), D(0),
+    // Venus: M, e, a, perihelion, node, inclination
+    D(212.6032), D(58517.8039), D(.0013),  D(.00682), D(-.00005), D(0),  D(.7233),
+    D(54.3842), D(.5082), D(-.0014),  D(75.7796), D(.8999), D(.0004),  D(3.3936), D(.001), D(0),
+    // Mars: M, e, a, perihelion, node, inclination
+    D(319.5294), D(19139.8585), D(.0002),  D(.09331), D(.00009), D(0),  D(1.5237),
+    D(285.4318), D(1.0698), D(.0001),  D(48.7864), D(.77099), D(0),  D(1.8503), D(-.0007), D(0),
+    // Jupiter: M, e, a, perihelion, node, inclination
+    D(225.4928), D(3033.6879), D(0),  D(.04838), D(-.00002), D(0),  D(5.2029),
+    D(273.393), D(1.3383), D(0),  D(99.4198), D(1.0583), D(0),  D(1.3097), D(-.0052), D(0),
+    // Jupiter y correction: polynomial, then amplitude, rate, phase
+    D(-.001), D(-.0005), D(.0045),
+    D(.0051), D(581.7), D(-9.7), D(-.0005), D(2510.7), D(-12.5), D(-.0026), D(1313.7), D(-61.4),
+    D(.0013), D(2370.79), D(-24.6), D(-.0013), D(3599.3), D(37.7), D(-.001), D(2574.7), D(31.4),
+    D(-.00096), D(6708.2), D(-114.5), D(-.0006), D(5499.4), D(-74.97), D(-.0013), D(1419), D(54.2),
+    D(.0006), D(6339.3), D(-109), D(.0007), D(4824.5), D(-50.9),
+    // Jupiter x correction: polynomial, then amplitude, rate, phase
+    D(.002), D(-.0134), D(.0127),
+    D(-.0023), D(676.2), D(.9), D(.00045), D(2361.4), D(174.9), D(.0015), D(1427.5), D(-188.8),
+    D(.0006), D(2110.1), D(153.6), D(.0014), D(3606.8), D(-57.7), D(-.0017), D(2540.2), D(121.7),
+    D(-.00099), D(6704.8), D(-22.3), D(-.0006), D(5480.2), D(24.5), D(.00096), D(1651.3), D(-118.3),
+    D(.0006), D(6310.8), D(-4.8), D(.0007), D(4826.6), D(36.2),
+    // Saturn: M, e, a, perihelion, node, inclination
+    D(174.2153), D(1223.50796), D(0),  D(.05423), D(-.0002), D(0),  D(9.5525),
+    D(338.9117), D(-.3167), D(0),  D(112.8261), D(.8259), D(0),  D(2.4908), D(-.0047), D(0),
+    // Saturn y correction: polynomial, then amplitude, rate, phase
+    D(-.0009), D(.0037), D(0),
+    D(.0134), D(1238.9), D(-16.4), D(-.00426), D(3040.9), D(-25.2), D(.0064), D(1835.3), D(36.1),
+    D(-.0153), D(610.8), D(-44.2), D(-.0015), D(2480.5), D(-69.4),
+    // Saturn x correction: polynomial, then amplitude, rate, phase
+    D(-.0014), D(.0026), D(0),
+    D(.0111), D(1242.2), D(78.3), D(-.0045), D(3034.96), D(62.8), D(-.0066), D(1829.2), D(-51.5),
+    D(-.0078), D(640.6), D(24.2), D(-.0016), D(2363.4), D(-141.4),
+    // Saturn z correction: polynomial, then amplitude, rate, phase
+    D(.0006), D(-.0002), D(0),
+    D(-.0005), D(1251.1), D(43.7), D(.0005), D(622.8), D(13.7), D(.0003), D(1824.7), D(-71.1),
+    D(.0001), D(2997.1), D(78.2),
+    // Uranus: M, e, a, perihelion, node, inclination
+    D(74.1757), D(427.2742), D(0),  D(.04682), D(.00042), D(0),  D(19.2215),
+    D(95.6863), D(2.0508), D(0),  D(73.5222), D(.5242), D(0),  D(.7726), D(.0001), D(0),
+    // Uranus y correction: polynomial, then amplitude, rate, phase
+    D(-.0021), D(-.0159), D(0),
+    D(.0299), D(422.3), D(-17.7), D(-.0049), D(3035.1), D(-31.3), D(-.0038), D(945.3), D(60.1),
+    D(-.0023), D(1227), D(-4.99),
+    // Uranus x correction: polynomial, then amplitude, rate, phase
+    D(.0134), D(-.02186), D(0),
+    D(.0317), D(404.3), D(81.9), D(-.00495), D(3037.9), D(57.3), D(.004), D(993.5), D(-54.4),
+    D(-.0018), D(1249.4), D(79.2),
+    // Uranus z correction: polynomial, then amplitude, rate, phase
+    D(-.0003), D(.0005), D(0),
+    D(.0005), D(352.5), D(-54.99), D(.0001), D(3027.5), D(54.2), D(-.0001), D(1150.3), D(-88),
+    // Neptune: M, e, a, perihelion, node, inclination
+    D(30.13294), D(240.45516), D(0),  D(.00913), D(-.00127), D(0),  D(30.11375),
+    D(284.1683), D(-21.6329), D(0),  D(130.68415), D(1.1005), D(0),  D(1.7794), D(-.0098), D(0),
+    // Neptune y correction: polynomial, then amplitude, rate, phase
+    D(.1832), D(-.6718), D(.2726),
+    D(-.1923), D(175.7), D(31.8), D(.0122), D(542.1), D(189.6), D(.0027), D(1219.4), D(178.1),
+    D(-.00496), D(3035.6), D(-31.3),
+    // Neptune x correction: polynomial, then amplitude, rate, phase
+    D(-.1122), D(.166), D(-.0544),
+    D(-.00496), D(3035.3), D(58.7), D(.0961), D(177.1), D(-68.8), D(-.0073), D(630.9), D(51),
+    D(-.0025), D(1236.6), D(78),
+    // Neptune z correction: polynomial, then amplitude, rate, phase
+    D(.00196), D(-.0119), D(.0111),
+    D(.0001), D(3049.3), D(44.2), D(-.0002), D(893.9), D(48.5), D(.00007), D(1416.5), D(-25.2),
+    // Pluto: M, e, a, perihelion, node, inclination
+    D(229.781), D(145.1781), D(0),  D(.24797), D(.002898), D(0),  D(39.539),
+    D(113.5366), D(.2086), D(0),  D(108.944), D(1.3739), D(0),  D(17.1514), D(-.0161), D(0),
+    // Pluto y correction: polynomial, then amplitude, rate, phase
+    D(-.0426), D(.073), D(-.029),
+    D(.0371), D(372), D(-331.3), D(-.0049), D(3049.6), D(-39.2), D(-.0108), D(566.2), D(318.3),
+    D(.0003), D(1746.5), D(-238.3),
+    // Pluto x correction: polynomial, then amplitude, rate, phase
+    D(-.0603), D(.5002), D(-.6126),
+    D(.049), D(273.97), D(89.97), D(-.0049), D(3030.6), D(61.3), D(.0027), D(1075.3), D(-28.1),
+    D(-.0007), D(1402.3), D(20.3),
+    // Pluto z correction: polynomial, then amplitude, rate, phase
+    D(.0145), D(-.0928), D(.1195),
+    D(.0117), D(302.6), D(-77.3), D(.00198), D(528.1), D(48.6), D(-.0002), D(1000.4), D(-46.1),
+};
+#undef D
 // clang-format on
 
 // True when no separation lies strictly within the orbs of two searched rows:
@@ -143,23 +152,19 @@ constexpr bool searchedOrbWindowsAreDisjoint() {
 static_assert(searchedOrbWindowsAreDisjoint(),
               "a pair could match two aspect rows: the listing holds one line per pair");
 
-// The number items as reals, converted once before main: a read of a real is
-// then one look-up.
-std::array<double, kRealItemCount> convertDecimalItems() {
-  std::array<double, kRealItemCount> converted{};
-  for (std::size_t i = 0; i < kRealItemCount; ++i) {
-    converted[i] = text::textToNumber(kDecimalItems[i]).value_or(0.0);
-  }
-  return converted;
-}
-const std::array<double, kRealItemCount> kRealItems = convertDecimalItems();
+// The number items as reals side by side, so that a read of many is one copy.
+constexpr std::array<double, kRealItemCount> kRealItems = [] {
+  std::array<double, kRealItemCount> reals{};
+  for (std::size_t i = 0; i < kRealItemCount; ++i) reals[i] = kDecimalItems[i].real;
+  return reals;
+}();
 
 }  // namespace
 
 std::string_view ReferenceDataStream::nextText() {
   const std::size_t at = position_++;
   if (at < kTextItemCount) return kTextItems[at];
-  if (at < kItemCount) return kDecimalItems[at - kTextItemCount];
+  if (at < kItemCount) return kDecimalItems[at - kTextItemCount].text;
   return {};
 }
 

@@ -2,14 +2,18 @@
 
 #include <utility>
 
+#include "places/module_zones.hpp"
+
 namespace velorin::places {
 
 const Resolver& systemResolver() {
-  static const SystemResolver resolver;
+  static const ModuleZones zones;
+  static const SystemResolver resolver(zones);
   return resolver;
 }
 
-SystemResolver::SystemResolver(std::string atlasLibrary) : atlas_(std::move(atlasLibrary)) {}
+SystemResolver::SystemResolver(const Zones& zones, std::string atlasLibrary)
+    : zones_(zones), atlas_(std::move(atlasLibrary)) {}
 
 std::optional<ZoneName> SystemResolver::zoneNamed(std::string_view answer) const {
   if (auto zone = zones_.spelled(answer)) return ZoneName{std::move(*zone), std::nullopt};

@@ -4,19 +4,20 @@
 
 #include "places/atlas.hpp"
 #include "places/resolver.hpp"
-#include "places/zone_database.hpp"
+#include "places/zones.hpp"
 
 namespace velorin::places {
 
-// The process-wide resolver on the system's time-zone database and the atlas
-// library; neither is read before the first name.
+// The program's process-wide resolver: the system's time-zone database
+// through the program's zone module, and the atlas library; neither is
+// loaded before the first name.
 [[nodiscard]] const Resolver& systemResolver();
 
-// A resolver on the system's time-zone database and the atlas library of the
-// given file name.
+// A resolver on a time-zone database and the atlas library of the given file
+// name.
 class SystemResolver final : public Resolver {
  public:
-  explicit SystemResolver(std::string atlasLibrary = kAtlasLibrary);
+  explicit SystemResolver(const Zones& zones, std::string atlasLibrary = kAtlasLibrary);
 
   [[nodiscard]] std::optional<ZoneName> zoneNamed(std::string_view answer) const override;
   [[nodiscard]] std::optional<Place> placeNamed(std::string_view answer) const override;
@@ -24,7 +25,7 @@ class SystemResolver final : public Resolver {
                                                     const LocalTime& local) const override;
 
  private:
-  ZoneDatabase zones_;
+  const Zones& zones_;
   Atlas atlas_;
 };
 

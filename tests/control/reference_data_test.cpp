@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "ephemeris/planets.hpp"
 #include "support/chart_rows.hpp"
 #include "support/element_values.hpp"
+#include "text/number_text.hpp"
 
 namespace velorin::control {
 namespace {
@@ -98,6 +101,24 @@ TEST(ReferenceDataStream, RealsAreTheNearestValuesOfTheElementTables) {
     EXPECT_EQ(stream.nextReal(), support::kElementValues[i]) << "real item " << i + 1;
   }
   EXPECT_EQ(stream.position(), kItemCount);
+}
+
+TEST(ReferenceDataStream, EachRealIsTheProgramsReadingOfItsText) {
+  // The reals are fixed when the program is built, the texts read as typed
+  // answers are: both must give the same bits.
+  ReferenceDataStream texts;
+  ReferenceDataStream reals;
+  for (std::size_t i = 0; i < kTextItemCount; ++i) {
+    (void)texts.nextText();
+    (void)reals.nextText();
+  }
+  for (std::size_t i = 0; i < kRealItemCount; ++i) {
+    const std::string_view text = texts.nextText();
+    const auto read = text::textToNumber(text);
+    ASSERT_TRUE(read.has_value()) << text;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(reals.nextReal()), std::bit_cast<std::uint64_t>(*read))
+        << "real item " << i + 1 << " \"" << text << "\"";
+  }
 }
 
 TEST(ReferenceDataStream, RealsAtOnceAreTheRealsOneByOne) {

@@ -28,8 +28,8 @@
 #include "console/key.hpp"
 #include "console/virtual_console.hpp"
 #include "control/program.hpp"
-#include "places/system_resolver.hpp"
 #include "printer/printer.hpp"
+#include "zones/zone_database.hpp"
 
 namespace {
 
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
   try {
     status = control::runProgram(console, printer,
                                  control::Settings{settings::kDedication, settings::kNotice},
-                                 places::systemResolver());
+                                 zones::databaseResolver());
   } catch (const console::SessionEnd& end) {
     status = end.exitStatus();
   }

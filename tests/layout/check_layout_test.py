@@ -106,6 +106,16 @@ LINK_CASES = [
               "velorin_library(velorin_maths")],
      ["check-layout: src/text/CMakeLists.txt declares velorin_maths, "
       "which belongs in src/maths/CMakeLists.txt"]),
+    ("a module linking a folder's library",
+     [replace("src/zones/CMakeLists.txt", "velorin-zones PRIVATE date::date-tz",
+              "velorin-zones PRIVATE velorin_places date::date-tz")],
+     ["check-layout: src/zones/CMakeLists.txt: the module velorin-zones links velorin_places, "
+      "which it must build from its sources"]),
+    ("a module of another folder",
+     [replace("src/places/CMakeLists.txt", "target_link_libraries(velorin_places",
+              "target_link_libraries(velorin-zones PRIVATE date::date-tz)\n"
+              "target_link_libraries(velorin_places")],
+     ["check-layout: src/places/CMakeLists.txt links velorin-zones, which is no module of src/zones/"]),
     ("a link in a comment",
      [replace("src/control/CMakeLists.txt", CONTROL_LINK, CONTROL_LINK + " # velorin_houses\n")],
      []),

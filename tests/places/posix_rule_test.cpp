@@ -1,11 +1,11 @@
-#include "places/posix_rule.hpp"
+#include "zones/posix_rule.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
 
-namespace velorin::places {
+namespace velorin::zones {
 namespace {
 
 using std::chrono::hours;
@@ -87,4 +87,4 @@ TEST(PosixRule, RefusesWhatIsNoRule) {
 }
 
 }  // namespace
-}  // namespace velorin::places
+}  // namespace velorin::zones

@@ -6,9 +6,16 @@
 #include <string>
 
 #include "places/name_key.hpp"
+#include "zones/zone_database.hpp"
 
 namespace velorin::places {
 namespace {
+
+// The database read in the test's own process, as the tools read it.
+const zones::ZoneDatabase& database() {
+  static const zones::ZoneDatabase zones;
+  return zones;
+}
 
 const char* caseName(ClockCase clockCase) {
   switch (clockCase) {
@@ -84,7 +91,7 @@ TEST(SystemResolverZones, ReadsTheClocksAsTheDatabaseKeptThem) {
       {"europe/berlin", {2021, 7, 1, 12, 0}, 120, 60, ClockCase::kOrdinary, "CEST", "10.00"},
       {"Asia/Calcutta", {1990, 6, 1, 12, 0}, 330, 0, ClockCase::kOrdinary, "IST", "06.30"},
   };
-  const SystemResolver resolver("");
+  const SystemResolver resolver(database(), "");
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.local.year) + "-" +
                  std::to_string(c.local.month) + "-" + std::to_string(c.local.day));
@@ -99,7 +106,7 @@ TEST(SystemResolverZones, ReadsTheClocksAsTheDatabaseKeptThem) {
 }
 
 TEST(SystemResolverZones, RefusesUnknownZonesAndImpossibleTimes) {
-  const SystemResolver resolver("");
+  const SystemResolver resolver(database(), "");
   const LocalTime noon{2021, 7, 1, 12, 0};
   for (const char* zone : {"Europe/Berli", "Europe", "Berlin/Europe", "Europe//Berlin",
                            "Europe/Berlin.", "../../../etc/passwd", "/usr/share/zoneinfo/UTC",
@@ -123,7 +130,7 @@ TEST(SystemResolverZones, RefusesUnknownZonesAndImpossibleTimes) {
 }
 
 TEST(SystemResolverZones, SpellsZonesAsTheDatabase) {
-  const SystemResolver resolver("");
+  const SystemResolver resolver(database(), "");
   const struct {
     const char* answer;
     const char* zone;
@@ -190,7 +197,7 @@ TEST(SystemResolverPlaces, FindsThePlaceMeant) {
       {"Kathmandu", "Kathmandu", "Bagmati Province", "Nepal", "Asia/Kathmandu", 27.717, 85.324},
       {"Berlin", "Berlin", "Berlin", "Germany", "Europe/Berlin", 52.520, 13.405},
   };
-  const SystemResolver resolver;
+  const SystemResolver resolver(database());
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.answer);
     const auto place = resolver.placeNamed(c.answer);
@@ -226,7 +233,7 @@ TEST(SystemResolverPlaces, RefusesWhatTheAtlasDoesNotHold) {
       std::string(200, ','),
       "",
   };
-  const SystemResolver resolver;
+  const SystemResolver resolver(database());
   for (const auto& answer : kCases) {
     SCOPED_TRACE(testing::PrintToString(answer));
     EXPECT_EQ(resolver.placeNamed(answer), std::nullopt);
@@ -235,7 +242,7 @@ TEST(SystemResolverPlaces, RefusesWhatTheAtlasDoesNotHold) {
 }
 
 TEST(SystemResolverPlaces, AZoneMayBeNamedByAPlace) {
-  const SystemResolver resolver;
+  const SystemResolver resolver(database());
   const struct {
     const char* answer;
     const char* zone;
@@ -262,7 +269,7 @@ TEST(SystemResolverPlaces, AZoneMayBeNamedByAPlace) {
 // (general reference) that is 9 minutes behind Greenwich: Greenwich time 12.09;
 // the atlas's 2.14 W gives 8 minutes 56 seconds, 12.09 to the nearest minute.
 TEST(SystemResolverPlaces, BeforeStandardTimeAPlaceKeepsItsOwnMeanTime) {
-  const SystemResolver resolver;
+  const SystemResolver resolver(database());
   const auto named = resolver.zoneNamed("Manchester");
   ASSERT_TRUE(named.has_value());
   ASSERT_TRUE(named->place.has_value());
@@ -292,7 +299,7 @@ TEST(SystemResolverPlaces, WithoutTheAtlasEveryPlaceIsRefused) {
   // a library that is not there, and one that is no atlas
   for (const char* library : {"libvelorin-no-such-atlas.so.0", "libc.so.6", ""}) {
     SCOPED_TRACE(library);
-    const SystemResolver resolver(library);
+    const SystemResolver resolver(database(), library);
     EXPECT_EQ(resolver.placeNamed("London"), std::nullopt);
     EXPECT_EQ(resolver.zoneNamed("Berlin"), std::nullopt);
     // the zones still answer
@@ -305,7 +312,8 @@ TEST(SystemResolverPlaces, WithoutTheAtlasEveryPlaceIsRefused) {
 
 TEST(SystemResolverPlaces, TheProcessWideResolverIsOne) {
   EXPECT_EQ(&systemResolver(), &systemResolver());
-  const auto named = systemResolver().zoneNamed("Berlin");
+  EXPECT_EQ(&zones::databaseResolver(), &zones::databaseResolver());
+  const auto named = zones::databaseResolver().zoneNamed("Berlin");
   ASSERT_TRUE(named.has_value());
   EXPECT_EQ(named->zone, "Europe/Berlin");
 }

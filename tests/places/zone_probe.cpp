@@ -10,7 +10,7 @@
 #include <string>
 
 #include "places/system_resolver.hpp"
-#include "places/zone_database.hpp"
+#include "zones/zone_database.hpp"
 
 namespace {
 
@@ -33,13 +33,13 @@ const char* caseName(ClockCase clockCase) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const velorin::zones::ZoneDatabase database;
   if (argc == 2 && std::string(argv[1]) == "--zones") {
-    const velorin::places::ZoneDatabase zones;
-    for (const auto& name : zones.names()) std::cout << name << '\n';
+    for (const auto& name : database.names()) std::cout << name << '\n';
     return 0;
   }
   if (argc == 2 && std::string(argv[1]) == "--names") {
-    const velorin::places::SystemResolver resolver;
+    const velorin::places::SystemResolver resolver(database);
     std::string answer;
     while (std::getline(std::cin, answer)) {
       const auto named = resolver.zoneNamed(answer);
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   // No atlas: the zones alone are probed.
-  const velorin::places::SystemResolver resolver("");
+  const velorin::places::SystemResolver resolver(database, "");
   std::string line;
   while (std::getline(std::cin, line)) {
     std::istringstream fields(line);

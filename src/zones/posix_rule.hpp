@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace velorin::places {
+namespace velorin::zones {
 
 // The rule a zone file states on its last line for the times after its last
 // change ("CET-1CEST,M3.5.0,M10.5.0/3"): standard time and, where the zone
@@ -50,4 +50,4 @@ class PosixRule {
   Day end_;
 };
 
-}  // namespace velorin::places
+}  // namespace velorin::zones

@@ -1,4 +1,4 @@
-#include "places/zone_database.hpp"
+#include "zones/zone_database.hpp"
 
 #include <date/tz.h>
 #include <sys/stat.h>
@@ -11,9 +11,13 @@
 #include <iterator>
 
 #include "places/name_key.hpp"
-#include "places/posix_rule.hpp"
+#include "zones/posix_rule.hpp"
 
-namespace velorin::places {
+namespace velorin::zones {
+
+using places::ClockCase;
+using places::nameKey;
+
 namespace {
 
 using std::chrono::hours;
@@ -265,4 +269,4 @@ std::optional<ZoneReading> ZoneDatabase::read(std::string_view zoneName,
   }
 }
 
-}  // namespace velorin::places
+}  // namespace velorin::zones

@@ -8,27 +8,31 @@
 #include <vector>
 
 #include "places/resolver.hpp"
+#include "places/zones.hpp"
 
-namespace velorin::places {
+namespace velorin::zones {
+
+using places::LocalTime;
+using places::ZoneReading;
 
 // The system's time-zone database (/usr/share/zoneinfo), read at the first
 // question and then kept: its zone names and each zone's clocks at a local
 // time.
-class ZoneDatabase {
+class ZoneDatabase final : public places::Zones {
  public:
   ZoneDatabase();
-  ~ZoneDatabase();
+  ~ZoneDatabase() override;
   ZoneDatabase(const ZoneDatabase&) = delete;
   ZoneDatabase& operator=(const ZoneDatabase&) = delete;
 
   // The zone as the database spells it, letter case ignored: "europe/berlin"
   // → "Europe/Berlin". Links ("Asia/Calcutta") are zones of their own name.
-  [[nodiscard]] std::optional<std::string> spelled(std::string_view name) const;
+  [[nodiscard]] std::optional<std::string> spelled(std::string_view name) const override;
 
   // The zone's reading at a local time (an impossible date or time gives
   // nothing); nothing when the zone's file cannot be read.
   [[nodiscard]] std::optional<ZoneReading> read(std::string_view zone,
-                                                const LocalTime& local) const;
+                                                const LocalTime& local) const override;
 
   // Every zone name of the database, sorted.
   [[nodiscard]] std::vector<std::string> names() const;
@@ -42,4 +46,8 @@ class ZoneDatabase {
   mutable std::map<std::string, std::unique_ptr<Zone>> zones_;
 };
 
-}  // namespace velorin::places
+// The process-wide resolver on the system's time-zone database read in this
+// process and the atlas library; neither is read before the first name.
+[[nodiscard]] const places::Resolver& databaseResolver();
+
+}  // namespace velorin::zones

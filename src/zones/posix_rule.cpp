@@ -1,10 +1,10 @@
-#include "places/posix_rule.hpp"
+#include "zones/posix_rule.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 
-namespace velorin::places {
+namespace velorin::zones {
 namespace {
 
 using std::chrono::hours;
@@ -216,4 +216,4 @@ date::local_info PosixRule::get_info(date::local_seconds at) const {
   return local;
 }
 
-}  // namespace velorin::places
+}  // namespace velorin::zones

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "places/resolver.hpp"
+#include "places/zones.hpp"
+
+namespace velorin::places {
+
+// The system's time-zone database through the zone module, opened from the
+// given file at the first question: the module, date/tz and the C++ library
+// they bring stay out of the program until a name is asked. Without the
+// module, or with one that is damaged or of another boundary, no zone is
+// known.
+class ModuleZones final : public Zones {
+ public:
+  // The running program's module (zoneModuleOfProgram), found at the first
+  // question.
+  ModuleZones();
+  explicit ModuleZones(std::string path);
+  ~ModuleZones() override;
+  ModuleZones(const ModuleZones&) = delete;
+  ModuleZones& operator=(const ModuleZones&) = delete;
+
+  [[nodiscard]] std::optional<std::string> spelled(std::string_view name) const override;
+  [[nodiscard]] std::optional<ZoneReading> read(std::string_view zone,
+                                                const LocalTime& local) const override;
+
+ private:
+  struct Module;
+  [[nodiscard]] const Module* load() const;
+
+  mutable std::optional<std::string> path_;
+  mutable bool tried_ = false;
+  mutable const Module* module_ = nullptr;  // never closed: its runtime keeps state of its own
+};
+
+// The zone module of the running program: the file at the place fixed at
+// build time from the folder of the program's own file (its real path, never
+// the current folder or the environment); "" when that file is unknown.
+[[nodiscard]] std::string zoneModuleOfProgram();
+
+}  // namespace velorin::places

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "places/resolver.hpp"
+
+namespace velorin::places {
+
+// A time-zone database as the resolver asks it: the spelling of a zone's name
+// and the zone's clocks at a local time. Every call is safe with any text and
+// answers nothing for a zone it does not know or cannot read.
+class Zones {
+ public:
+  virtual ~Zones() = default;
+  // The zone as the database spells it, letter case ignored.
+  [[nodiscard]] virtual std::optional<std::string> spelled(std::string_view name) const = 0;
+  // The zone's reading at a local time; nothing for an impossible date or time.
+  [[nodiscard]] virtual std::optional<ZoneReading> read(std::string_view zone,
+                                                        const LocalTime& local) const = 0;
+};
+
+}  // namespace velorin::places
