@@ -8,6 +8,7 @@
 #include <tuple>
 #include <utility>
 
+#include "places/library_symbols.hpp"
 #include "places/name_key.hpp"
 
 namespace velorin::places {
@@ -28,12 +29,6 @@ struct Atlas::Library {
 };
 
 namespace {
-
-template <class Function>
-bool bind(void* handle, const char* symbol, Function& function) {
-  function = reinterpret_cast<Function>(dlsym(handle, symbol));
-  return function != nullptr;
-}
 
 // The library translates names into the language of the user's locale; the
 // atlas answers in the names the data spell, whatever the locale.
@@ -81,17 +76,17 @@ bool Atlas::load() const {
   void* handle = dlopen(libraryName_.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) return false;
   Library calls;
-  const bool bound = bind(handle, "geonames_get_n_cities", calls.countCities) &&
-                     bind(handle, "geonames_get_city", calls.city) &&
-                     bind(handle, "geonames_city_free", calls.freeCity) &&
-                     bind(handle, "geonames_city_get_name", calls.name) &&
-                     bind(handle, "geonames_city_get_state", calls.state) &&
-                     bind(handle, "geonames_city_get_country", calls.country) &&
-                     bind(handle, "geonames_city_get_country_code", calls.countryCode) &&
-                     bind(handle, "geonames_city_get_timezone", calls.zone) &&
-                     bind(handle, "geonames_city_get_latitude", calls.latitude) &&
-                     bind(handle, "geonames_city_get_longitude", calls.longitude) &&
-                     bind(handle, "geonames_city_get_population", calls.population);
+  const bool bound = bindSymbol(handle, "geonames_get_n_cities", calls.countCities) &&
+                     bindSymbol(handle, "geonames_get_city", calls.city) &&
+                     bindSymbol(handle, "geonames_city_free", calls.freeCity) &&
+                     bindSymbol(handle, "geonames_city_get_name", calls.name) &&
+                     bindSymbol(handle, "geonames_city_get_state", calls.state) &&
+                     bindSymbol(handle, "geonames_city_get_country", calls.country) &&
+                     bindSymbol(handle, "geonames_city_get_country_code", calls.countryCode) &&
+                     bindSymbol(handle, "geonames_city_get_timezone", calls.zone) &&
+                     bindSymbol(handle, "geonames_city_get_latitude", calls.latitude) &&
+                     bindSymbol(handle, "geonames_city_get_longitude", calls.longitude) &&
+                     bindSymbol(handle, "geonames_city_get_population", calls.population);
   if (!bound) return false;
   const PlainLocale plain;
   const int count = calls.countCities();

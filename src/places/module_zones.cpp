@@ -11,6 +11,7 @@
 #include <cstring>
 #include <utility>
 
+#include "places/library_symbols.hpp"
 #include "places/zone_module.h"
 
 namespace velorin::places {
@@ -22,12 +23,6 @@ struct ModuleZones::Module {
 };
 
 namespace {
-
-template <class Function>
-bool bind(void* handle, const char* symbol, Function& function) {
-  function = reinterpret_cast<Function>(dlsym(handle, symbol));
-  return function != nullptr;
-}
 
 // Room for any zone name and abbreviation of the database at the first try.
 constexpr std::size_t kFirstRoom = 64;
@@ -89,9 +84,9 @@ const ModuleZones::Module* ModuleZones::load() const {
   if (handle == nullptr) return nullptr;
   decltype(&velorin_zones_interface) interface = nullptr;
   Module calls;
-  const bool bound = bind(handle, "velorin_zones_interface", interface) &&
-                     bind(handle, "velorin_zones_spelled", calls.spelled) &&
-                     bind(handle, "velorin_zones_read", calls.read);
+  const bool bound = bindSymbol(handle, "velorin_zones_interface", interface) &&
+                     bindSymbol(handle, "velorin_zones_spelled", calls.spelled) &&
+                     bindSymbol(handle, "velorin_zones_read", calls.read);
   if (!bound || interface() != VELORIN_ZONES_INTERFACE) return nullptr;
   module_ = new Module(calls);
   return module_;

@@ -43,6 +43,13 @@ def names_missing():
     return None
 
 
+def needs_names():
+    """CTest counts exit status 77 as a skipped test."""
+    if names_missing():
+        print(f"no names to resolve: {names_missing()}", file=sys.stderr)
+        sys.exit(77)
+
+
 class Names(unittest.TestCase):
     def setUp(self):
         self.term = Terminal()
@@ -116,7 +123,5 @@ class Names(unittest.TestCase):
 
 if __name__ == "__main__":
     needs_tmux()
-    if names_missing():  # CTest counts exit status 77 as a skipped test
-        print(f"no names to resolve: {names_missing()}", file=sys.stderr)
-        sys.exit(77)
+    needs_names()
     unittest.main()

@@ -14,7 +14,7 @@ import unittest
 
 sys.dont_write_bytecode = True  # keep the source folder clean
 
-from names_test import ANSWERS, NOTES, SHOWN, names_missing
+from names_test import ANSWERS, NOTES, SHOWN, needs_names
 from velorin_session import fill_form, form_cursor, form_screen
 from velorin_tmux import ENTER, Terminal, config, needs_tmux
 
@@ -145,7 +145,5 @@ class ZoneModule(unittest.TestCase):
 
 if __name__ == "__main__":
     needs_tmux()
-    if names_missing():  # CTest counts exit status 77 as a skipped test
-        print(f"no names to resolve: {names_missing()}", file=sys.stderr)
-        sys.exit(77)
+    needs_names()
     unittest.main()
