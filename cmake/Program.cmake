@@ -9,8 +9,10 @@
 include(GNUInstallDirs)
 
 set(VELORIN_ZONE_MODULE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/velorin)
+# the installed module, also where a program that cannot know its own file looks
+set(VELORIN_ZONE_MODULE_INSTALLED ${CMAKE_INSTALL_FULL_LIBDIR}/velorin/velorin-zones.so)
 file(RELATIVE_PATH VELORIN_ZONE_MODULE_FROM_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR}
-     ${CMAKE_INSTALL_FULL_LIBDIR}/velorin/velorin-zones.so)
+     ${VELORIN_ZONE_MODULE_INSTALLED})
 set(VELORIN_PROGRAM_DIR ${PROJECT_BINARY_DIR}/src)
 cmake_path(ABSOLUTE_PATH VELORIN_ZONE_MODULE_FROM_PROGRAM BASE_DIRECTORY ${VELORIN_PROGRAM_DIR}
            NORMALIZE OUTPUT_VARIABLE velorin_built_module)

@@ -123,14 +123,18 @@ std::optional<ZoneReading> ModuleZones::read(std::string_view zone, const LocalT
   return reading;
 }
 
+std::string zoneModuleBeside(std::string_view program) {
+  if (program.empty() || program.front() != '/') return VELORIN_ZONE_MODULE_INSTALLED;
+  return std::string(program.substr(0, program.rfind('/') + 1)) + VELORIN_ZONE_MODULE_FROM_PROGRAM;
+}
+
 std::string zoneModuleOfProgram() {
   char program[PATH_MAX];
   const ssize_t length = readlink("/proc/self/exe", program, sizeof program);
-  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof program) return {};
-  const std::string_view path(program, static_cast<std::size_t>(length));
-  const auto slash = path.rfind('/');
-  if (path.front() != '/' || slash == std::string_view::npos) return {};
-  return std::string(path.substr(0, slash + 1)) + VELORIN_ZONE_MODULE_FROM_PROGRAM;
+  // without /proc (or with a path that does not fit) the file is unknown
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof program)
+    return zoneModuleBeside({});
+  return zoneModuleBeside({program, static_cast<std::size_t>(length)});
 }
 
 }  // namespace velorin::places

@@ -37,9 +37,15 @@ class ModuleZones final : public Zones {
   mutable const Module* module_ = nullptr;  // never closed: its runtime keeps state of its own
 };
 
-// The zone module of the running program: the file at the place fixed at
-// build time from the folder of the program's own file (its real path, never
-// the current folder or the environment); "" when that file is unknown.
+// The zone module of a program whose own file is `program` (its real,
+// absolute path): the file at the place fixed at build time from the
+// program's folder. A program whose file is unknown ("", or no absolute path)
+// takes the module where the installation put it; never the current folder
+// or the environment.
+[[nodiscard]] std::string zoneModuleBeside(std::string_view program);
+
+// The zone module of the running program, from its own file as the system
+// knows it (/proc/self/exe).
 [[nodiscard]] std::string zoneModuleOfProgram();
 
 }  // namespace velorin::places

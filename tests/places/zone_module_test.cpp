@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -30,6 +31,29 @@ std::string shown(const std::optional<ZoneReading>& reading) {
   if (!reading) return "none";
   return std::to_string(reading->offsetMinutes) + " " + std::to_string(reading->summerMinutes) +
          " " + std::to_string(static_cast<int>(reading->clockCase)) + " " + reading->abbreviation;
+}
+
+TEST(ZoneModule, IsLookedForBesideTheProgramOrWhereItWasInstalled) {
+  const std::string fromProgram = VELORIN_TEST_MODULE_FROM_PROGRAM;
+  const struct {
+    const char* program;
+    std::string module;
+  } kCases[] = {
+      {"/usr/bin/velorin", "/usr/bin/" + fromProgram},
+      {"/opt/velorin 1.1/bin/velorin", "/opt/velorin 1.1/bin/" + fromProgram},
+      {"/velorin", "/" + fromProgram},
+      // a file the system does not name, or names relative to somewhere unknown
+      {"", VELORIN_TEST_MODULE_INSTALLED},
+      {"velorin", VELORIN_TEST_MODULE_INSTALLED},
+      {"bin/velorin", VELORIN_TEST_MODULE_INSTALLED},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.program);
+    EXPECT_EQ(zoneModuleBeside(c.program), c.module);
+  }
+  // the program built in this tree finds the module built in it
+  const std::string built = zoneModuleBeside(std::string(VELORIN_TEST_PROGRAM_DIR) + "/velorin");
+  EXPECT_TRUE(std::filesystem::equivalent(built, VELORIN_BUILT_ZONE_MODULE)) << built;
 }
 
 TEST(ZoneModule, AnswersAsTheDatabaseLinkedIn) {
