@@ -176,15 +176,8 @@ double ReferenceDataStream::nextReal() {
 }
 
 void ReferenceDataStream::nextReals(std::span<double> values) {
-  const std::size_t at = position_;
-  if (at >= kTextItemCount && at <= kItemCount && values.size() <= kItemCount - at) {
-    std::copy_n(kRealItems.begin() + static_cast<std::ptrdiff_t>(at - kTextItemCount),
-                values.size(), values.begin());
-    position_ += values.size();
-    return;
-  }
-  // a read that begins among the texts or runs past the end, item by item
-  for (double& value : values) value = nextReal();
+  const std::span<const double> shown = takeReals(values);
+  if (shown.data() != values.data()) std::copy(shown.begin(), shown.end(), values.begin());
 }
 
 std::span<const double> ReferenceDataStream::takeReals(std::span<double> buffer) {
@@ -193,7 +186,8 @@ std::span<const double> ReferenceDataStream::takeReals(std::span<double> buffer)
     position_ += buffer.size();
     return {kRealItems.data() + (at - kTextItemCount), buffer.size()};
   }
-  nextReals(buffer);
+  // a read that begins among the texts or runs past the end, item by item
+  for (double& value : buffer) value = nextReal();
   return buffer;
 }
 

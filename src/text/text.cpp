@@ -315,26 +315,8 @@ AngleParts angleParts(double a) noexcept {
   return parts;
 }
 
-}  // namespace
-
-NumberText numberToText(double value) noexcept { return formatNumber(value, kDoubleDigits); }
-
-NumberText numberToText(float value) noexcept {
-  return formatNumber(static_cast<double>(value), kSingleDigits);
-}
-
-TwoDigits twoDigitField(int k) noexcept {
-  // The last one or two digits of the number's text: every int is a whole
-  // number of at most 10 digits, written without exponent.
-  const auto magnitude = static_cast<std::uint32_t>(k < 0 ? -static_cast<std::int64_t>(k) : k);
-  TwoDigits field;
-  field += k < 10 ? '0' : static_cast<char>('0' + magnitude / 10U % 10U);
-  field += static_cast<char>('0' + magnitude % 10U);
-  return field;
-}
-
-AngleLongText plainAngleText(double degrees) noexcept {
-  const DegreesMinutes parts = degreesAndMinutes(std::fabs(degrees));
+// The plain-mode long text of the whole degrees and minutes of an angle.
+AngleLongText plainLongText(const DegreesMinutes& parts) noexcept {
   const std::array<char, 2> minuteDigits = twoDigits(parts.minutes);
   // The last three characters of the degrees' number text, blanks in front.
   std::array<char, 8> chars = {' ', ' ', ' ', '.', minuteDigits[0], minuteDigits[1], ' ', ' '};
@@ -354,6 +336,28 @@ AngleLongText plainAngleText(double degrees) noexcept {
   return AngleLongText({chars.data(), chars.size()});
 }
 
+}  // namespace
+
+NumberText numberToText(double value) noexcept { return formatNumber(value, kDoubleDigits); }
+
+NumberText numberToText(float value) noexcept {
+  return formatNumber(static_cast<double>(value), kSingleDigits);
+}
+
+TwoDigits twoDigitField(int k) noexcept {
+  // The last one or two digits of the number's text: every int is a whole
+  // number of at most 10 digits, written without exponent.
+  const auto magnitude = static_cast<std::uint32_t>(k < 0 ? -static_cast<std::int64_t>(k) : k);
+  TwoDigits field;
+  field += k < 10 ? '0' : static_cast<char>('0' + magnitude / 10U % 10U);
+  field += static_cast<char>('0' + magnitude % 10U);
+  return field;
+}
+
+AngleLongText plainAngleText(double degrees) noexcept {
+  return plainLongText(degreesAndMinutes(std::fabs(degrees)));
+}
+
 AngleTexts angleToText(double degrees, AngleMode mode, const SignTable& signs) noexcept {
   double a = std::fabs(degrees);
   // A longitude that rounding lifted to a whole turn (or anything beyond the
@@ -370,7 +374,7 @@ AngleTexts angleToText(double degrees, AngleMode mode, const SignTable& signs) n
   texts.shortText.assign({shortChars.data(), shortChars.size()});
 
   if (mode == AngleMode::plain) {
-    texts.longText = plainAngleText(degrees);
+    texts.longText = plainLongText(parts.degrees);
     return texts;
   }
   std::array<char, 6 + kSignNameWidth> longChars = {degreeDigits[0], degreeDigits[1], '.',
