@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "places/library_symbols.hpp"
@@ -73,10 +74,10 @@ ModuleZones::ModuleZones() = default;
 
 ModuleZones::ModuleZones(std::string path) : path_(std::move(path)) {}
 
-ModuleZones::~ModuleZones() { delete module_; }
+ModuleZones::~ModuleZones() = default;
 
 const ModuleZones::Module* ModuleZones::load() const {
-  if (tried_) return module_;
+  if (tried_) return module_.get();
   tried_ = true;
   if (!path_) path_ = zoneModuleOfProgram();
   if (path_->empty() || !wholeModuleFile(*path_)) return nullptr;
@@ -88,8 +89,8 @@ const ModuleZones::Module* ModuleZones::load() const {
                      bindSymbol(handle, "velorin_zones_spelled", calls.spelled) &&
                      bindSymbol(handle, "velorin_zones_read", calls.read);
   if (!bound || interface() != VELORIN_ZONES_INTERFACE) return nullptr;
-  module_ = new Module(calls);
-  return module_;
+  module_ = std::make_unique<const Module>(calls);
+  return module_.get();
 }
 
 std::optional<std::string> ModuleZones::spelled(std::string_view name) const {
@@ -112,13 +113,25 @@ std::optional<ZoneReading> ModuleZones::read(std::string_view zone, const LocalT
     return true;
   });
   if (!abbreviation) return {};
-  constexpr ClockCase kCases[] = {ClockCase::kOrdinary, ClockCase::kLocalMeanTime,
-                                  ClockCase::kSkipped, ClockCase::kRepeated};
-  if (answer.clock_case < 0 || answer.clock_case > 3) return {};
   ZoneReading reading;
+  switch (answer.clock_case) {
+    case VELORIN_ZONES_ORDINARY:
+      reading.clockCase = ClockCase::kOrdinary;
+      break;
+    case VELORIN_ZONES_LOCAL_MEAN_TIME:
+      reading.clockCase = ClockCase::kLocalMeanTime;
+      break;
+    case VELORIN_ZONES_SKIPPED:
+      reading.clockCase = ClockCase::kSkipped;
+      break;
+    case VELORIN_ZONES_REPEATED:
+      reading.clockCase = ClockCase::kRepeated;
+      break;
+    default:
+      return {};  // no case of this boundary
+  }
   reading.offsetMinutes = answer.offset_minutes;
   reading.summerMinutes = answer.summer_minutes;
-  reading.clockCase = kCases[static_cast<std::size_t>(answer.clock_case)];
   reading.abbreviation = std::move(*abbreviation);
   return reading;
 }

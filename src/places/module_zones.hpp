@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,7 +35,8 @@ class ModuleZones final : public Zones {
 
   mutable std::optional<std::string> path_;
   mutable bool tried_ = false;
-  mutable const Module* module_ = nullptr;  // never closed: its runtime keeps state of its own
+  // the module's calls; the module is never closed: its runtime keeps state of its own
+  mutable std::unique_ptr<const Module> module_;
 };
 
 // The zone module of a program whose own file is `program` (its real,

@@ -24,11 +24,19 @@ struct velorin_zones_local_time {
   int minute;
 };
 
+/* How the zone's clocks stood at the local time. */
+enum velorin_zones_clock_case {
+  VELORIN_ZONES_ORDINARY = 0,
+  VELORIN_ZONES_LOCAL_MEAN_TIME = 1,
+  VELORIN_ZONES_SKIPPED = 2,
+  VELORIN_ZONES_REPEATED = 3
+};
+
 /* What velorin_zones_read answers besides the abbreviation. */
 struct velorin_zones_reading {
   int offset_minutes; /* east positive */
   int summer_minutes;
-  int clock_case; /* 0 ordinary, 1 local mean time, 2 skipped, 3 repeated */
+  int clock_case;             /* a velorin_zones_clock_case */
   size_t abbreviation_length; /* the whole abbreviation's, also when it did not fit */
 };
 
@@ -45,8 +53,7 @@ int velorin_zones_spelled(const char* name, size_t name_length, char* spelled, s
    its abbreviation in abbreviation (what fits of capacity bytes). */
 int velorin_zones_read(const char* zone, size_t zone_length,
                        const struct velorin_zones_local_time* local,
-                       struct velorin_zones_reading* reading, char* abbreviation,
-                       size_t capacity);
+                       struct velorin_zones_reading* reading, char* abbreviation, size_t capacity);
 
 #ifdef __cplusplus
 }

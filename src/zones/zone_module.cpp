@@ -30,13 +30,13 @@ int clockCaseNumber(ClockCase clockCase) {
     case ClockCase::kOrdinary:
       break;
     case ClockCase::kLocalMeanTime:
-      return 1;
+      return VELORIN_ZONES_LOCAL_MEAN_TIME;
     case ClockCase::kSkipped:
-      return 2;
+      return VELORIN_ZONES_SKIPPED;
     case ClockCase::kRepeated:
-      return 3;
+      return VELORIN_ZONES_REPEATED;
   }
-  return 0;
+  return VELORIN_ZONES_ORDINARY;
 }
 
 }  // namespace
