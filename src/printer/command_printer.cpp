@@ -136,10 +136,7 @@ void CommandPrinter::start() {
   posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
   // The command gets the ordinary SIGPIPE and SIGXFSZ, whatever this program
   // does with them, and no signal held back.
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGXFSZ);
+  const sigset_t defaults = writeSignals();
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   sigset_t mask;
   sigemptyset(&mask);

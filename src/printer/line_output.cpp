@@ -41,6 +41,14 @@ void closeFd(int& fd) noexcept {
   if (fd >= 0) ::close(std::exchange(fd, -1));
 }
 
+sigset_t writeSignals() noexcept {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGPIPE);
+  sigaddset(&signals, SIGXFSZ);
+  return signals;
+}
+
 StallNotice::StallNotice(Console& screen) : screen_(screen), since_(PrinterClock::now()) {}
 
 int StallNotice::timeoutMs() const {
@@ -69,10 +77,7 @@ void StallNotice::progress() noexcept {
 }
 
 WriteSignalsHeld::WriteSignalsHeld() noexcept {
-  sigset_t held;
-  sigemptyset(&held);
-  sigaddset(&held, SIGPIPE);
-  sigaddset(&held, SIGXFSZ);
+  const sigset_t held = writeSignals();
   ::pthread_sigmask(SIG_BLOCK, &held, &before_);
 }
 

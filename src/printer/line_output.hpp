@@ -33,6 +33,11 @@ using PrinterClock = std::chrono::steady_clock;
 // Closes fd if open and sets it to -1.
 void closeFd(int& fd) noexcept;
 
+// The signals a write brings on when its reader has gone (SIGPIPE) or a file
+// is over its size limit (SIGXFSZ): held back while a printer writes, and at
+// their defaults for a printer command.
+[[nodiscard]] sigset_t writeSignals() noexcept;
+
 // Shows the waiting notice once the printer has taken nothing for
 // kPrinterNoticeDelayMs, and gives the row back when it goes on.
 class StallNotice {
@@ -56,7 +61,7 @@ class StallNotice {
   bool shown_ = false;
 };
 
-// SIGPIPE and SIGXFSZ held back while the printer writes: a reader that has
+// The write signals held back while the printer writes: a reader that has
 // gone or a file over its size limit shows as the write's error (EPIPE,
 // EFBIG), and the signal the write brought on is taken back. The same signals
 // sent from outside stay pending and end the program once let through.
