@@ -10,6 +10,7 @@
 #include <system_error>
 #include <utility>
 
+#include "console/safe_text.hpp"
 #include "printer/line_output.hpp"
 
 namespace velorin::printer {
@@ -49,24 +50,118 @@ constexpr std::string_view kLinkRefused = "a symbolic link (links are followed o
   return !error && inDev(resolved);
 }
 
-// The folder of a path is shared: writable by everyone and sticky, as /tmp is,
-// so anyone may have put a file, FIFO or link under any name there.
+// A shared folder: writable by everyone and sticky, as /tmp is, so anyone
+// may have put a file, FIFO, link or folder under any name there.
+[[nodiscard]] bool isShared(const struct stat& folder) {
+  return S_ISDIR(folder.st_mode) && (folder.st_mode & S_ISVTX) != 0 &&
+         (folder.st_mode & S_IWOTH) != 0;
+}
+
+// The folder of a path is shared, its links followed (paths under /dev/).
 [[nodiscard]] bool inSharedFolder(const std::string& path) {
   std::error_code error;
   fs::path folder = fs::absolute(path, error).parent_path();
   if (error) return false;
   struct stat info {};
-  return ::stat(folder.c_str(), &info) == 0 && (info.st_mode & S_ISVTX) != 0 &&
-         (info.st_mode & S_IWOTH) != 0;
+  return ::stat(folder.c_str(), &info) == 0 && isShared(info);
 }
 
-// What is wrong with writing the report to the thing `info` describes at
-// `path`, or "" when nothing is.
-[[nodiscard]] std::string foreignProblem(const std::string& path, const struct stat& info) {
-  if (info.st_uid == ::geteuid() || !inSharedFolder(path)) return {};
+// What is wrong with writing the report to the thing `info` describes, in a
+// folder that is shared or not, or "" when nothing is.
+[[nodiscard]] std::string foreignProblem(const struct stat& info, bool inShared) {
+  if (info.st_uid == ::geteuid() || !inShared) return {};
   if (S_ISREG(info.st_mode)) return "another user's file in a shared folder";
   if (S_ISFIFO(info.st_mode)) return "another user's FIFO in a shared folder";
   return {};
+}
+
+// A descriptor of its own, closed at the end of its scope; AT_FDCWD and -1
+// are never closed.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) noexcept : fd_(fd) {}
+  ~Descriptor() { closeFd(fd_); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+      closeFd(fd_);
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  [[nodiscard]] int get() const noexcept { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Where the printer's name is looked up: a folder and the name in it.
+struct Place {
+  Descriptor folder{AT_FDCWD};
+  std::string name;
+  bool shared = false;  // the folder is shared
+};
+
+// The place of a path written under /dev/: its links are followed, since
+// the system makes the names of printers there as links.
+void placeUnderDev(const std::string& path, Place& place) {
+  place.name = path;
+  place.shared = inSharedFolder(path);
+}
+
+// The place of any other path, reached from / or the working folder one
+// folder at a time without following a link. Refused on the way: a link as
+// a folder, and another user's folder below a shared one (its owner chooses
+// what every name in it leads to). A folder of root's is no other user's: no
+// one else can have made it.
+void walkToPlace(const std::string& path, Place& place) {
+  // The fault names the folder refused: the path up to its name.
+  const auto faultAt = [&](std::string_view reason, std::size_t end, std::string_view more = {}) {
+    printerFault(path, std::string(reason) + " (" +
+                           console::withControlsReplaced(path.substr(0, end), '?') +
+                           std::string(more) + ")");
+  };
+  const int folderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  place.folder = Descriptor(::open(path.starts_with('/') ? "/" : ".", folderFlags));
+  struct stat info {};
+  if (place.folder.get() < 0 || ::fstat(place.folder.get(), &info) < 0) {
+    printerSystemFault(path, errno);
+  }
+  place.shared = isShared(info);
+  bool belowShared = place.shared;
+  for (std::size_t begin = path.find_first_not_of('/');;) {
+    if (begin == std::string::npos) {  // the root folder itself
+      place.name = ".";
+      return;
+    }
+    const std::size_t end = path.find('/', begin);
+    const std::size_t next = end == std::string::npos ? end : path.find_first_not_of('/', end);
+    if (next == std::string::npos) {
+      // The last name; a slash after it asks for a folder, as it would of open.
+      place.name = path.substr(begin, end == std::string::npos ? end : end - begin + 1);
+      return;
+    }
+    const std::string part = path.substr(begin, end - begin);
+    Descriptor inner(::openat(place.folder.get(), part.c_str(), folderFlags));
+    if (inner.get() < 0) {
+      const int error = errno;
+      struct stat link {};
+      if (::fstatat(place.folder.get(), part.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 &&
+          S_ISLNK(link.st_mode)) {
+        faultAt("a symbolic link as a folder", end, "; links are followed only under /dev/");
+      }
+      printerSystemFault(path, error);
+    }
+    if (::fstat(inner.get(), &info) < 0) printerSystemFault(path, errno);
+    if (belowShared && info.st_uid != ::geteuid() && info.st_uid != 0) {
+      faultAt("another user's folder in a shared folder", end);
+    }
+    place.folder = std::move(inner);
+    place.shared = isShared(info);
+    belowShared = belowShared || place.shared;
+    begin = next;
+  }
 }
 
 // The device is the terminal this program runs in: /dev/tty, or the device
@@ -91,9 +186,9 @@ constexpr std::string_view kLinkRefused = "a symbolic link (links are followed o
   return !error && resolved.string().starts_with("/dev/shm/");
 }
 
-[[nodiscard]] bool isFifo(const std::string& path) {
+[[nodiscard]] bool isFifo(const Place& place) {
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+  return ::fstatat(place.folder.get(), place.name.c_str(), &info, 0) == 0 && S_ISFIFO(info.st_mode);
 }
 
 }  // namespace
@@ -110,32 +205,41 @@ void FilePrinter::open() {
   // planted by another user, to have the report written where they choose.
   const bool followLinks = writtenUnderDev(path_);
   const bool device = followLinks || resolvesUnderDev(path_);
+  Place place;
+  if (followLinks) {
+    placeUnderDev(path_, place);
+  } else {
+    walkToPlace(path_, place);
+  }
+  const int at = place.folder.get();
+  const char* name = place.name.c_str();
   const int flags =
       O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW);
   struct stat before {};
-  if ((followLinks ? ::stat : ::lstat)(path_.c_str(), &before) == 0) {
+  if (::fstatat(at, name, &before, followLinks ? 0 : AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISLNK(before.st_mode)) printerFault(path_, kLinkRefused);
     if (isOwnTerminal(before)) printerFault(path_, "the terminal this program runs in");
-    if (std::string problem = foreignProblem(path_, before); !problem.empty()) {
+    if (std::string problem = foreignProblem(before, place.shared); !problem.empty()) {
       printerFault(path_, problem);
     }
   }
-  int fd = ::open(path_.c_str(), flags);
+  int fd = ::openat(at, name, flags);
   if (fd < 0 && errno == ENOENT && !device) {
     // Made only as a file of its own, never opening one someone else has
     // put there meanwhile.
-    fd = ::open(path_.c_str(), flags | O_CREAT | O_EXCL, 0666);
+    fd = ::openat(at, name, flags | O_CREAT | O_EXCL, 0666);
   }
   if (fd < 0) {
     const int error = errno;
     struct stat link {};
-    if ((error == ELOOP || error == EEXIST) && ::lstat(path_.c_str(), &link) == 0 &&
-        S_ISLNK(link.st_mode)) {
+    if ((error == ELOOP || error == EEXIST) &&
+        ::fstatat(at, name, &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode)) {
       printerFault(path_, kLinkRefused);
     }
-    if (device && error == ENOENT)
+    if (device && error == ENOENT) {
       printerSystemFault(path_, ENODEV, "no printer is attached there");
-    if ((error == ENXIO || error == ENODEV) && isFifo(path_)) {
+    }
+    if ((error == ENXIO || error == ENODEV) && isFifo(place)) {
       printerSystemFault(path_, error, "nothing reads from this FIFO");
     }
     if (error == ENXIO || error == ENODEV) {
@@ -150,7 +254,7 @@ void FilePrinter::open() {
     printerSystemFault(path_, error);
   }
   // What was opened, not what the name showed a moment before.
-  std::string problem = foreignProblem(path_, info);
+  std::string problem = foreignProblem(info, place.shared);
   if (problem.empty() && isOwnTerminal(info)) problem = "the terminal this program runs in";
   if (problem.empty() && device && S_ISREG(info.st_mode) && !underSharedMemory(path_)) {
     // Left by a writer that created the device's name as a file: it would

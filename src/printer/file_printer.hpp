@@ -12,9 +12,11 @@ namespace velorin::printer {
 // A printer device or a plain file, opened on the first line of a report and
 // closed at its end. A path under /dev/ must exist (a device is never
 // created); any other path is created if missing and appended to. Links are
-// followed only in paths written under /dev/. Refused: the program's own
-// terminal, and another user's file or FIFO in a shared (sticky,
-// world-writable) folder. Every line is handed to the system before printLine
+// followed only in paths written under /dev/: elsewhere every folder of the
+// path is opened without following one, from / or the working folder.
+// Refused: the program's own terminal, another user's file or FIFO in a
+// shared (sticky, world-writable) folder, and another user's folder (not
+// root's) anywhere below a shared folder. Every line is handed to the system before printLine
 // returns; a device or FIFO that takes nothing is waited for in the program's
 // event wait, and a FIFO's reader must take every line before the report ends.
 class FilePrinter final : public Printer {

@@ -293,12 +293,29 @@ class PrinterFaults(PrinterTestCase):
             os.lchown(os.path.join(shared, name), nobody.pw_uid, nobody.pw_gid)
         fifo_reader = os.open(os.path.join(shared, "fifo"), os.O_RDONLY | os.O_NONBLOCK)
         self.addCleanup(os.close, fifo_reader)
+        # A link to a folder only root may enter, and a folder of another
+        # user's own with a file anyone may write to.
+        root_only = term.path("root-only")
+        os.mkdir(root_only, 0o700)
+        with open(os.path.join(root_only, "report.txt"), "w", encoding="utf-8") as out:
+            out.write("root only\n")
+        os.symlink(root_only, os.path.join(shared, "evil"))
+        theirs = os.path.join(shared, "theirs")
+        os.mkdir(theirs, 0o755)
+        open_file = os.path.join(theirs, "open.txt")
+        open(open_file, "w", encoding="utf-8").close()
+        os.chmod(open_file, 0o666)
+        for made in (os.path.join(shared, "evil"), theirs, open_file):
+            os.lchown(made, nobody.pw_uid, nobody.pw_gid)
         link = "a symbolic link (links are followed only under /dev/)"
         cases = [
             ("link", link),
             ("device-link", link),
             ("file", "another user's file in a shared folder"),
             ("fifo", "another user's FIFO in a shared folder"),
+            ("evil/report.txt", f"a symbolic link as a folder ({shared}/evil; "
+                                "links are followed only under /dev/)"),
+            ("theirs/open.txt", f"another user's folder in a shared folder ({theirs})"),
         ]
         for name, reason in cases:
             with self.subTest(name):
@@ -313,6 +330,10 @@ class PrinterFaults(PrinterTestCase):
         with open(secret, encoding="utf-8") as kept:
             self.assertEqual(kept.read(), "root only\n")
         self.assertEqual(os.path.getsize(os.path.join(shared, "file")), 0)
+        with open(os.path.join(root_only, "report.txt"), encoding="utf-8") as kept:
+            self.assertEqual(kept.read(), "root only\n")
+        self.assertEqual(os.listdir(root_only), ["report.txt"])
+        self.assertEqual(os.path.getsize(open_file), 0)
         self.assertEqual(select_readable(fifo_reader), False)
 
         # A name no one has taken yet is made there as the user's own file.

@@ -117,7 +117,8 @@ TEST_F(PrinterTest, NoDeviceIsEverCreated) {
       {"written the long way", "/tmp/../dev/./velorin-test-printer-" + std::to_string(::getpid()),
        "No such device (no printer is attached there)"},
       {"through a linked folder", path("devices/velorin-test-printer"),
-       "No such device (no printer is attached there)"},
+       "a symbolic link as a folder (" + path("devices") +
+           "; links are followed only under /dev/)"},
       {"through a link to a missing device", path("link"),
        "a symbolic link (links are followed only under /dev/)"},
   };
@@ -154,6 +155,28 @@ TEST_F(PrinterTest, SharedFolderTakesOnlyThePrintersOwnFile) {
   const int fifoReader = ::open((shared / "fifo").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(fifoReader, 0);
   fs::create_symlink(secret, dir_ / "own-link");  // in a folder of the user's own
+  // A folder only root may enter, reached through a link another user made,
+  // and folders of another user's own with a file anyone may write to.
+  const fs::path rootOnly = dir_ / "root-only";
+  fs::create_directory(rootOnly);
+  fs::permissions(rootOnly, fs::perms::owner_all);
+  std::ofstream(rootOnly / "report.txt") << "root only\n";
+  fs::create_directory_symlink(rootOnly, shared / "evil");
+  asNobody(shared / "evil");
+  fs::create_directory_symlink(rootOnly, dir_ / "own-folder-link");
+  fs::create_directories(shared / "own" / "theirs");
+  for (const fs::path& theirs : {shared / "theirs", shared / "own" / "theirs"}) {
+    fs::create_directory(theirs);
+    std::ofstream(theirs / "open.txt") << "theirs\n";
+    fs::permissions(theirs / "open.txt", fs::perms::all & ~fs::perms::owner_exec &
+                                             ~fs::perms::group_exec & ~fs::perms::others_exec);
+    asNobody(theirs / "open.txt");
+    asNobody(theirs);
+  }
+  const std::string linkedFolder = "a symbolic link as a folder (" + (shared / "evil").string() +
+                                   "; links are followed only under /dev/)";
+  const std::string theirFolder =
+      "another user's folder in a shared folder (" + (shared / "theirs").string() + ")";
   const struct {
     const char* name;
     std::string setting;
@@ -167,6 +190,16 @@ TEST_F(PrinterTest, SharedFolderTakesOnlyThePrintersOwnFile) {
       {"another user's FIFO", (shared / "fifo").string(), "another user's FIFO in a shared folder"},
       {"a link in an own folder", path("own-link"),
        "a symbolic link (links are followed only under /dev/)"},
+      {"another user's link as a folder", (shared / "evil" / "report.txt").string(), linkedFolder},
+      {"a new file through that link", (shared / "evil" / "new.txt").string(), linkedFolder},
+      {"a file in another user's folder", (shared / "theirs" / "open.txt").string(), theirFolder},
+      {"a new file in another user's folder", (shared / "theirs" / "new.txt").string(),
+       theirFolder},
+      {"another user's folder further down", (shared / "own" / "theirs" / "open.txt").string(),
+       "another user's folder in a shared folder (" + (shared / "own" / "theirs").string() + ")"},
+      {"a linked folder in an own folder", path("own-folder-link/report.txt"),
+       "a symbolic link as a folder (" + path("own-folder-link") +
+           "; links are followed only under /dev/)"},
   };
   // Taken for a printer, the FIFO nobody reads would hold the report forever.
   wait_.ctrlCAfter(5s);
@@ -177,6 +210,23 @@ TEST_F(PrinterTest, SharedFolderTakesOnlyThePrintersOwnFile) {
   }
   EXPECT_EQ(contents(secret), "root only\n");
   EXPECT_EQ(contents((shared / "file").string()), "theirs\n");
+  EXPECT_EQ(contents((rootOnly / "report.txt").string()), "root only\n");
+  EXPECT_FALSE(fs::exists(rootOnly / "new.txt"));
+  for (const fs::path& theirs : {shared / "theirs", shared / "own" / "theirs"}) {
+    EXPECT_EQ(contents((theirs / "open.txt").string()), "theirs\n");
+    EXPECT_FALSE(fs::exists(theirs / "new.txt"));
+  }
+  // Walked from the working folder, a relative path meets the same link.
+  const fs::path saved = fs::current_path();
+  fs::current_path(shared);
+  {
+    const auto printer = make("evil/report.txt");
+    EXPECT_EQ(faultOf(*printer, {"line"}),
+              "printer evil/report.txt: a symbolic link as a folder (evil; links are followed "
+              "only under /dev/)");
+  }
+  fs::current_path(saved);
+  EXPECT_EQ(contents((rootOnly / "report.txt").string()), "root only\n");
   int unread = -1;
   ASSERT_EQ(::ioctl(fifoReader, FIONREAD, &unread), 0);
   EXPECT_EQ(unread, 0);
