@@ -155,13 +155,17 @@ void CommandPrinter::start() {
   const int error = posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  ::close(input[0]);
   ::close(errors[1]);
   if (error != 0) {
+    ::close(input[0]);
     ::close(input[1]);
     ::close(errors[0]);
     printerSystemFault(setting_, error);
   }
+  // The command's end of its input stays open here too: once the command has
+  // ended, what is left in the pipe is what it never read. The report fits
+  // in the pipe, so every write goes well even when the command reads none.
+  unreadProbe_ = input[0];
   input_ = input[1];
   errors_ = errors[0];
   pid_ = pid;
@@ -272,11 +276,6 @@ bool CommandPrinter::ended() const {
 }
 
 void CommandPrinter::finish() {
-  // A reader of its own on the command's input keeps what the command leaves
-  // unread there once it has ended: the report fits in the pipe, so every
-  // write went well even when the command never read a line.
-  const int unreadProbe = ::open(("/proc/self/fd/" + std::to_string(input_)).c_str(),
-                                 O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   closeFd(input_);
   {
     StallNotice stall(screen_);
@@ -285,11 +284,9 @@ void CommandPrinter::finish() {
       stall.waited();
     }
   }
-  if (unreadProbe >= 0) {
-    int unread = 0;
-    if (::ioctl(unreadProbe, FIONREAD, &unread) == 0 && unread > 0) inputUnread_ = true;
-    ::close(unreadProbe);
-  }
+  int unread = 0;
+  if (::ioctl(unreadProbe_, FIONREAD, &unread) == 0 && unread > 0) inputUnread_ = true;
+  closeFd(unreadProbe_);
   // Whatever the command left of its group (a job it put in the background)
   // goes with it; the leader, not yet reaped, keeps the group's number.
   ::killpg(pid_, SIGTERM);
@@ -314,6 +311,7 @@ void CommandPrinter::finish() {
 
 void CommandPrinter::abandon() noexcept {
   closeFd(input_);
+  closeFd(unreadProbe_);
   if (pid_ > 0) {
     ::killpg(pid_, SIGTERM);
     ::killpg(pid_, SIGCONT);  // a stopped command acts on SIGTERM only once it runs

@@ -50,10 +50,11 @@ class CommandPrinter final : public Printer {
   std::string setting_;
   console::Console& screen_;
   PrinterWait& wait_;
-  int input_ = -1;   // the command's standard input
-  int errors_ = -1;  // its standard error
-  int endFd_ = -1;   // readable once it has ended; -1 where the system has none
-  pid_t pid_ = -1;   // the command, leader of its process group
+  int input_ = -1;        // the command's standard input
+  int unreadProbe_ = -1;  // its read end, kept to see what the command left unread
+  int errors_ = -1;       // its standard error
+  int endFd_ = -1;        // readable once it has ended; -1 where the system has none
+  pid_t pid_ = -1;        // the command, leader of its process group
   bool inputUnread_ = false;
   // A full round of reads found more error output: it rests until then.
   bool errorsFlooding_ = false;

@@ -11,6 +11,7 @@ import os
 import pwd
 import shutil
 import signal
+import subprocess
 import sys
 import threading
 import time
@@ -252,6 +253,25 @@ class PrinterFaults(PrinterTestCase):
                 self.assertEqual(term.stderr(),
                                  f"velorin: printer {chosen}: the command stopped reading its input\n")
                 self.assertHandedBack(term)
+
+    def test_without_proc_a_command_that_reads_nothing_is_still_a_fault(self):
+        # A mount namespace of its own, with an empty file system over /proc.
+        hide_proc = ["unshare", "--mount", "--propagation", "private", "sh", "-c",
+                     'mount -t tmpfs velorin-no-proc /proc && exec "$@"', "sh"]
+        if shutil.which("unshare") is None:
+            self.skipTest("no unshare (util-linux): the check without /proc is not run")
+        probe = subprocess.run(hide_proc + ["true"], capture_output=True, text=True, check=False)
+        if probe.returncode != 0:
+            self.skipTest("no mount namespace with an empty /proc can be made here "
+                          f"({probe.stderr.strip()}): the check without /proc is not run")
+        term = self.terminal()
+        term.start(env={"VELORIN_PRINTER": "|true"}, wrapper=hide_proc)
+        term.wait_for(lambda rows: rows == form_screen())
+        fill_form(term, PRINT_ANSWERS)
+        self.assertEqual(term.exit_status(), 1)
+        self.assertEqual(term.stderr(),
+                         "velorin: printer |true: the command stopped reading its input\n")
+        self.assertHandedBack(term)
 
     def test_a_fifo_whose_reader_leaves_without_reading_is_a_fault(self):
         term = self.terminal()

@@ -1,14 +1,18 @@
 #include "printer/command_printer.hpp"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -180,22 +184,68 @@ TEST_F(PrinterTest, CommandFaultsSayHowItEndedWithItsLastErrorLine) {
 
 // The report fits in the pipe, so every write goes well; a command that ends
 // without reading it all has not printed it, whatever its status.
+const struct {
+  const char* name;
+  const char* command;
+} kUnreadCases[] = {
+    {"never reads", "sleep 0.3"},
+    {"reads a part", "head -c 100 > /dev/null"},
+    {"closes its input", "exec 0<&-; sleep 0.1"},
+    {"ends at once", "true"},
+};
+
 TEST_F(PrinterTest, CommandThatEndsWithLinesUnread) {
-  const struct {
-    const char* name;
-    std::string command;
-  } kCases[] = {
-      {"never reads", "sleep 0.3"},
-      {"reads a part", "head -c 100 > /dev/null"},
-      {"closes its input", "exec 0<&-; sleep 0.1"},
-  };
   const std::vector<std::string> report(40, std::string(63, '*'));
-  for (const auto& c : kCases) {
+  for (const auto& c : kUnreadCases) {
     SCOPED_TRACE(c.name);
-    const auto printer = make("|" + c.command);
+    const auto printer = make(std::string("|") + c.command);
     EXPECT_EQ(faultOf(*printer, report),
-              "printer |" + c.command + ": the command stopped reading its input");
+              std::string("printer |") + c.command + ": the command stopped reading its input");
   }
+}
+
+// The same where the system shows no /proc: in a mount namespace of its own
+// with an empty file system over /proc.
+TEST_F(PrinterTest, CommandThatEndsWithLinesUnreadWithoutProc) {
+  int result[2];
+  ASSERT_EQ(::pipe(result), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(result[0]);
+    std::string said;
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("velorin-no-proc", "/proc", "tmpfs", 0, nullptr) != 0) {
+      said = std::string("!") + std::strerror(errno);
+    } else {
+      const std::vector<std::string> report(40, std::string(63, '*'));
+      for (const auto& c : kUnreadCases) {
+        const auto printer = make(std::string("|") + c.command);
+        said += faultOf(*printer, report) + "\n";
+      }
+    }
+    [[maybe_unused]] const ssize_t written = ::write(result[1], said.data(), said.size());
+    ::_exit(0);
+  }
+  ::close(result[1]);
+  std::string said;
+  char bytes[512];
+  for (ssize_t got = 0; (got = ::read(result[0], bytes, sizeof bytes)) > 0;) {
+    said.append(bytes, static_cast<std::size_t>(got));
+  }
+  ::close(result[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  if (said.starts_with('!')) {
+    GTEST_SKIP() << "no mount namespace with an empty /proc can be made here (" << said.substr(1)
+                 << "): the check without /proc is not run";
+  }
+  std::string expected;
+  for (const auto& c : kUnreadCases) {
+    expected += std::string("printer |") + c.command + ": the command stopped reading its input\n";
+  }
+  EXPECT_EQ(said, expected);
 }
 
 // Whatever the command left behind in its group (a job in the background)
