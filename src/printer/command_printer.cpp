@@ -24,8 +24,11 @@ namespace {
 
 using Clock = PrinterClock;
 
-// A command ended after a signal gets this long to go before SIGKILL.
+// A command ended after a signal, or what it leaves of its group after its
+// end, gets this long to go before SIGKILL.
 constexpr int kGraceMs = 250;
+// How often the group's rest is looked for during that grace.
+constexpr int kGroupCheckMs = 5;
 // Where the system gives no descriptor for a command's end, how often the end
 // is looked for.
 constexpr int kEndCheckMs = 100;
@@ -92,6 +95,23 @@ void waitForEnd(int endFd, pid_t pid, int timeoutMs) {
     } else {
       ::poll(nullptr, 0, static_cast<int>(std::min<long long>(left, 10)));
     }
+  }
+}
+
+// What is left of a group whose leader has been reaped (a job the command put
+// in the background) gets SIGTERM and SIGCONT, and SIGKILL once the grace has
+// passed. The group's number stays taken while one of its members lives, so
+// the signals reach no other group.
+void endGroupRest(pid_t group) {
+  if (::killpg(group, SIGTERM) < 0) return;  // nothing is left
+  ::killpg(group, SIGCONT);                  // a stopped job acts on SIGTERM only once it runs
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kGraceMs);
+  while (::killpg(group, 0) == 0) {
+    if (Clock::now() >= deadline) {
+      ::killpg(group, SIGKILL);
+      return;
+    }
+    ::poll(nullptr, 0, kGroupCheckMs);
   }
 }
 
@@ -287,10 +307,6 @@ void CommandPrinter::finish() {
   int unread = 0;
   if (::ioctl(unreadProbe_, FIONREAD, &unread) == 0 && unread > 0) inputUnread_ = true;
   closeFd(unreadProbe_);
-  // Whatever the command left of its group (a job it put in the background)
-  // goes with it; the leader, not yet reaped, keeps the group's number.
-  ::killpg(pid_, SIGTERM);
-  ::killpg(pid_, SIGCONT);
   errorsFlooding_ = false;
   readErrors();  // what it wrote last
   int status = 0;
@@ -299,6 +315,8 @@ void CommandPrinter::finish() {
     reaped = ::waitpid(pid_, &status, 0);
   } while (reaped < 0 && errno == EINTR);
   const int waitError = errno;
+  // Whatever the command left of its group goes with it.
+  if (reaped == pid_) endGroupRest(pid_);
   pid_ = -1;
   wait_.setCommandGroup(0);
   closeFd(endFd_);

@@ -18,8 +18,9 @@ namespace velorin::printer {
 // its standard error is read at a bounded rate, and its last non-empty line
 // goes into the fault when the command fails. A command that fails, is killed
 // or ends with lines of the report unread is a printer fault. What is left of
-// its group when it ends gets SIGTERM; a command still running when the
-// program ends gets SIGTERM, SIGKILL after a short grace, and is reaped.
+// its group when it ends, and a command still running when the program ends,
+// get SIGTERM and SIGCONT, and SIGKILL after a short grace; the command is
+// reaped.
 class CommandPrinter final : public Printer {
  public:
   // setting is the printer setting as written, "|" and the command.

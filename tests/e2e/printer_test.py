@@ -510,18 +510,21 @@ class PrinterThatTakesNothing(PrinterTestCase):
         self.end_stuck_with_each_signal(stick)
 
     def test_nothing_of_a_printer_command_outlives_it(self):
-        term = self.terminal()
-        term.start(env={"VELORIN_PRINTER":
-                        "|echo $$ > command.pid; (sleep 30 &); cat > printer.txt"})
-        term.wait_for(lambda rows: rows == form_screen())
-        fill_form(term, PRINT_ANSWERS)
-        term.wait_for(at_closing_prompt)
-        group = self.command_pid(term)
-        wait_until(lambda: group_members(group) == [])
-        term.send("n")
-        self.assertEqual(term.exit_status(), 0)
-        self.assertEqual(term.stderr(), "")
-        self.assertEqual(self.printed(term), reference_paper())
+        # A job that ignores SIGTERM gets SIGKILL a moment later.
+        for job in ["(sleep 30 &);", '(trap "" TERM; exec sleep 30) &']:
+            with self.subTest(job):
+                term = self.terminal()
+                term.start(env={"VELORIN_PRINTER":
+                                f"|echo $$ > command.pid; {job} cat > printer.txt"})
+                term.wait_for(lambda rows: rows == form_screen())
+                fill_form(term, PRINT_ANSWERS)
+                term.wait_for(at_closing_prompt)
+                group = self.command_pid(term)
+                wait_until(lambda: group_members(group) == [])
+                term.send("n")
+                self.assertEqual(term.exit_status(), 0)
+                self.assertEqual(term.stderr(), "")
+                self.assertEqual(self.printed(term), reference_paper())
 
     def test_the_notice_goes_away_when_the_printer_goes_on(self):
         term = self.terminal()

@@ -250,13 +250,27 @@ TEST_F(PrinterTest, CommandThatEndsWithLinesUnreadWithoutProc) {
 
 // Whatever the command left behind in its group (a job in the background)
 // ends with it, and the report still counts as printed.
+// A job that ignores SIGTERM gets SIGKILL after the grace, as when the
+// program ends in the middle of a report.
 TEST_F(PrinterTest, NothingOfTheCommandOutlivesIt) {
   const std::string out = path("out");
-  const auto printer = make("|(sleep 30 &); (trap '' HUP; sleep 30 &); cat > " + out);
-  EXPECT_EQ(faultOf(*printer, {"line"}), "no fault");
-  const pid_t group = wait_.lastGroup();
-  EXPECT_EQ(membersLeft(group), 0) << "a process of the command is left";
-  EXPECT_EQ(contents(out), "line\r\n");
+  const struct {
+    const char* name;
+    std::string command;
+  } kCases[] = {
+      {"jobs in the background", "(sleep 30 &); (trap '' HUP; sleep 30 &); cat > " + out},
+      {"a job that ignores SIGTERM", "(trap '' TERM; exec sleep 30) & cat > " + out},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto printer = make("|" + c.command);
+    const auto start = Clock::now();
+    EXPECT_EQ(faultOf(*printer, {"line"}), "no fault");
+    EXPECT_LT(since(start), 1000ms);
+    const pid_t group = wait_.lastGroup();
+    EXPECT_EQ(membersLeft(group), 0) << "a process of the command is left";
+    EXPECT_EQ(contents(out), "line\r\n");
+  }
 }
 
 // A command that floods its standard error while it reads must neither block
