@@ -28,6 +28,23 @@ class FaultyPrinter final : public Printer {
   std::string problem_;
 };
 
+// A blank of Unicode (its white space that is no control character): a name
+// of blanks alone shows as nothing, on the screen and in a folder listing.
+[[nodiscard]] constexpr bool isBlank(char32_t c) noexcept {
+  return c == U' ' || c == U'\u00a0' || c == U'\u1680' || (c >= U'\u2000' && c <= U'\u200a') ||
+         c == U'\u2028' || c == U'\u2029' || c == U'\u202f' || c == U'\u205f' || c == U'\u3000';
+}
+
+// The text holds blanks alone, or nothing.
+[[nodiscard]] bool onlyBlanks(std::string_view text) noexcept {
+  for (std::size_t at = 0; at < text.size();) {
+    const Utf8Character c = decodeCharacter(text, at);
+    if (!c.valid || !isBlank(c.character)) return false;
+    at += c.length;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string_view chosenPrinterSetting(const char* environment, std::string_view built) noexcept {
@@ -37,7 +54,7 @@ std::string_view chosenPrinterSetting(const char* environment, std::string_view 
 std::string settingProblem(std::string_view setting) {
   const bool command = setting.starts_with('|');
   const std::string_view named = command ? setting.substr(1) : setting;
-  if (named.find_first_not_of(' ') == std::string_view::npos) {
+  if (onlyBlanks(named)) {
     return command ? "names no command" : "names no printer";
   }
   for (std::size_t at = 0; at < setting.size();) {

@@ -18,8 +18,8 @@ using console::Console;
                                                     std::string_view built) noexcept;
 
 // What is wrong with a printer setting, or "" when it can be used: it must
-// name a path or a command (blanks alone name neither) and hold no control
-// characters.
+// name a path or a command (blanks alone, Unicode's white space among them,
+// name neither) and hold no control characters.
 [[nodiscard]] std::string settingProblem(std::string_view setting);
 
 // The printer of a setting: "|command" runs a command (CommandPrinter),

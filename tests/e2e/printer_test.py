@@ -424,6 +424,8 @@ class ChosenAtRunTime(PrinterTestCase):
             ("lp\x01", "velorin: printer lp?: contains a control character\n"),
             ("|lp \u009b2J", "velorin: printer |lp ?2J: contains a control character\n"),
             ("   ", "velorin: printer    : names no printer\n"),
+            ("\u00a0", "velorin: printer \u00a0: names no printer\n"),
+            ("|\u3000 ", "velorin: printer |\u3000 : names no command\n"),
             ("|" + "x" * 5000 + "\x01",
              "velorin: printer |" + "x" * 159 + "...: contains a control character\n"),
         ]

@@ -56,6 +56,14 @@ TEST_F(PrinterTest, SettingsThatCannotBeUsedFaultAtTheFirstLine) {
       {"|lp \u0085", "printer |lp ?: contains a control character"},
       {"   ", "printer    : names no printer"},
       {"|  ", "printer |  : names no command"},
+      {"\u00a0", "printer \u00a0: names no printer"},
+      {"\u3000", "printer \u3000: names no printer"},
+      {" \u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009\u200a ",
+       "printer  \u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009\u200a : names no "
+       "printer"},
+      {"\u1680\u2028\u2029\u202f\u205f",
+       "printer \u1680\u2028\u2029\u202f\u205f: names no printer"},
+      {"|\u3000\u00a0", "printer |\u3000\u00a0: names no command"},
       {"|" + std::string(5000, 'x') + "\n",
        "printer |" + std::string(kEchoBytes - 1, 'x') + "...: contains a control character"},
   };
@@ -67,7 +75,8 @@ TEST_F(PrinterTest, SettingsThatCannotBeUsedFaultAtTheFirstLine) {
     EXPECT_EQ(faultOf(*printer, {"line"}), c.fault);
   }
   EXPECT_TRUE(fs::is_empty(dir_));
-  for (const char* usable : {"/dev/lp0", "|lp -o raw", "Łódź.txt", " lp", "lp\xff"}) {
+  for (const char* usable :
+       {"/dev/lp0", "|lp -o raw", "Łódź.txt", " lp", "lp\xff", "\u00a0lp\u3000", "|\u3000lp"}) {
     EXPECT_EQ(settingProblem(usable), "") << usable;
   }
 }
