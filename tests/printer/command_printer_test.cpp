@@ -207,36 +207,21 @@ TEST_F(PrinterTest, CommandThatEndsWithLinesUnread) {
 // The same where the system shows no /proc: in a mount namespace of its own
 // with an empty file system over /proc.
 TEST_F(PrinterTest, CommandThatEndsWithLinesUnreadWithoutProc) {
-  int result[2];
-  ASSERT_EQ(::pipe(result), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(result[0]);
-    std::string said;
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("velorin-no-proc", "/proc", "tmpfs", 0, nullptr) != 0) {
-      said = std::string("!") + std::strerror(errno);
-    } else {
-      const std::vector<std::string> report(40, std::string(63, '*'));
-      for (const auto& c : kUnreadCases) {
-        const auto printer = make(std::string("|") + c.command);
-        said += faultOf(*printer, report) + "\n";
-      }
-    }
-    [[maybe_unused]] const ssize_t written = ::write(result[1], said.data(), said.size());
-    ::_exit(0);
-  }
-  ::close(result[1]);
-  std::string said;
-  char bytes[512];
-  for (ssize_t got = 0; (got = ::read(result[0], bytes, sizeof bytes)) > 0;) {
-    said.append(bytes, static_cast<std::size_t>(got));
-  }
-  ::close(result[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  const std::string said =
+      inChild([&] {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("velorin-no-proc", "/proc", "tmpfs", 0, nullptr) != 0) {
+          return std::string("!") + std::strerror(errno);
+        }
+        std::string faults;
+        const std::vector<std::string> report(40, std::string(63, '*'));
+        for (const auto& c : kUnreadCases) {
+          const auto printer = make(std::string("|") + c.command);
+          faults += faultOf(*printer, report) + "\n";
+        }
+        return faults;
+      }).said;
   if (said.starts_with('!')) {
     GTEST_SKIP() << "no mount namespace with an empty /proc can be made here (" << said.substr(1)
                  << "): the check without /proc is not run";

@@ -286,28 +286,12 @@ TEST_F(PrinterTest, PlainFileUnderDevIsNoPrinter) {
 // program without a word, so it must come back as a failed write.
 TEST_F(PrinterTest, FileOverItsSizeLimitIsAFault) {
   const std::string file = path("lp");
-  int report[2];
-  ASSERT_EQ(::pipe(report), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const auto [fault, status] = inChild([&] {
     ::signal(SIGXFSZ, SIG_DFL);  // as a shell starts a program
     const rlimit limit{100, 100};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    const std::string fault =
-        faultOf(*make(file), std::vector<std::string>(10, std::string(63, '*')));
-    [[maybe_unused]] const ssize_t written = ::write(report[1], fault.data(), fault.size());
-    ::_exit(0);
-  }
-  ::close(report[1]);
-  std::string fault;
-  char bytes[256];
-  for (ssize_t got = 0; (got = ::read(report[0], bytes, sizeof bytes)) > 0;) {
-    fault.append(bytes, static_cast<std::size_t>(got));
-  }
-  ::close(report[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+    return faultOf(*make(file), std::vector<std::string>(10, std::string(63, '*')));
+  });
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
       << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(fault, "printer " + file + ": File too large");

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +31,35 @@ using PrinterTestClock = std::chrono::steady_clock;
 
 [[nodiscard]] inline std::chrono::milliseconds since(PrinterTestClock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(PrinterTestClock::now() - start);
+}
+
+// What `run` says, said in a child process of its own (whose limits and
+// namespaces it may change), and how the child ended (its wait status).
+struct ChildSaid {
+  std::string said;
+  int status = 0;
+};
+[[nodiscard]] inline ChildSaid inChild(const std::function<std::string()>& run) {
+  int pipe[2];
+  if (::pipe(pipe) != 0) return {"! no pipe", 0};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe[0]);
+    const std::string said = run();
+    [[maybe_unused]] const ssize_t written = ::write(pipe[1], said.data(), said.size());
+    ::_exit(0);
+  }
+  ::close(pipe[1]);
+  ChildSaid result;
+  char bytes[512];
+  for (ssize_t got = 0; (got = ::read(pipe[0], bytes, sizeof bytes)) > 0;) {
+    result.said.append(bytes, static_cast<std::size_t>(got));
+  }
+  ::close(pipe[0]);
+  if (child < 0) return {"! no child", 0};
+  while (::waitpid(child, &result.status, 0) < 0 && errno == EINTR) {
+  }
+  return result;
 }
 
 // The event wait without a terminal: polls the printer's descriptors. A test
