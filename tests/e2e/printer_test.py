@@ -260,6 +260,9 @@ class PrinterFaults(PrinterTestCase):
                      'mount -t tmpfs velorin-no-proc /proc && exec "$@"', "sh"]
         if shutil.which("unshare") is None:
             self.skipTest("no unshare (util-linux): the check without /proc is not run")
+        if config()["sanitized"]:
+            self.skipTest("the sanitizers' runtime reads /proc: the check without /proc runs "
+                          "in the plain build")
         probe = subprocess.run(hide_proc + ["true"], capture_output=True, text=True, check=False)
         if probe.returncode != 0:
             self.skipTest("no mount namespace with an empty /proc can be made here "
