@@ -11,6 +11,7 @@ import os
 import pwd
 import shutil
 import signal
+import subprocess
 import sys
 import threading
 import time
@@ -253,6 +254,28 @@ class PrinterFaults(PrinterTestCase):
                                  f"velorin: printer {chosen}: the command stopped reading its input\n")
                 self.assertHandedBack(term)
 
+    def test_without_proc_a_command_that_reads_nothing_is_still_a_fault(self):
+        # A mount namespace of its own, with an empty file system over /proc.
+        hide_proc = ["unshare", "--mount", "--propagation", "private", "sh", "-c",
+                     'mount -t tmpfs velorin-no-proc /proc && exec "$@"', "sh"]
+        if shutil.which("unshare") is None:
+            self.skipTest("no unshare (util-linux): the check without /proc is not run")
+        if config()["sanitized"]:
+            self.skipTest("the sanitizers' runtime reads /proc: the check without /proc runs "
+                          "in the plain build")
+        probe = subprocess.run(hide_proc + ["true"], capture_output=True, text=True, check=False)
+        if probe.returncode != 0:
+            self.skipTest("no mount namespace with an empty /proc can be made here "
+                          f"({probe.stderr.strip()}): the check without /proc is not run")
+        term = self.terminal()
+        term.start(env={"VELORIN_PRINTER": "|true"}, wrapper=hide_proc)
+        term.wait_for(lambda rows: rows == form_screen())
+        fill_form(term, PRINT_ANSWERS)
+        self.assertEqual(term.exit_status(), 1)
+        self.assertEqual(term.stderr(),
+                         "velorin: printer |true: the command stopped reading its input\n")
+        self.assertHandedBack(term)
+
     def test_a_fifo_whose_reader_leaves_without_reading_is_a_fault(self):
         term = self.terminal()
         fifo = term.path("printer.fifo")
@@ -293,12 +316,29 @@ class PrinterFaults(PrinterTestCase):
             os.lchown(os.path.join(shared, name), nobody.pw_uid, nobody.pw_gid)
         fifo_reader = os.open(os.path.join(shared, "fifo"), os.O_RDONLY | os.O_NONBLOCK)
         self.addCleanup(os.close, fifo_reader)
+        # A link to a folder only root may enter, and a folder of another
+        # user's own with a file anyone may write to.
+        root_only = term.path("root-only")
+        os.mkdir(root_only, 0o700)
+        with open(os.path.join(root_only, "report.txt"), "w", encoding="utf-8") as out:
+            out.write("root only\n")
+        os.symlink(root_only, os.path.join(shared, "evil"))
+        theirs = os.path.join(shared, "theirs")
+        os.mkdir(theirs, 0o755)
+        open_file = os.path.join(theirs, "open.txt")
+        open(open_file, "w", encoding="utf-8").close()
+        os.chmod(open_file, 0o666)
+        for made in (os.path.join(shared, "evil"), theirs, open_file):
+            os.lchown(made, nobody.pw_uid, nobody.pw_gid)
         link = "a symbolic link (links are followed only under /dev/)"
         cases = [
             ("link", link),
             ("device-link", link),
             ("file", "another user's file in a shared folder"),
             ("fifo", "another user's FIFO in a shared folder"),
+            ("evil/report.txt", f"a symbolic link as a folder ({shared}/evil; "
+                                "links are followed only under /dev/)"),
+            ("theirs/open.txt", f"another user's folder in a shared folder ({theirs})"),
         ]
         for name, reason in cases:
             with self.subTest(name):
@@ -313,6 +353,10 @@ class PrinterFaults(PrinterTestCase):
         with open(secret, encoding="utf-8") as kept:
             self.assertEqual(kept.read(), "root only\n")
         self.assertEqual(os.path.getsize(os.path.join(shared, "file")), 0)
+        with open(os.path.join(root_only, "report.txt"), encoding="utf-8") as kept:
+            self.assertEqual(kept.read(), "root only\n")
+        self.assertEqual(os.listdir(root_only), ["report.txt"])
+        self.assertEqual(os.path.getsize(open_file), 0)
         self.assertEqual(select_readable(fifo_reader), False)
 
         # A name no one has taken yet is made there as the user's own file.
@@ -383,6 +427,8 @@ class ChosenAtRunTime(PrinterTestCase):
             ("lp\x01", "velorin: printer lp?: contains a control character\n"),
             ("|lp \u009b2J", "velorin: printer |lp ?2J: contains a control character\n"),
             ("   ", "velorin: printer    : names no printer\n"),
+            ("\u00a0", "velorin: printer \u00a0: names no printer\n"),
+            ("|\u3000 ", "velorin: printer |\u3000 : names no command\n"),
             ("|" + "x" * 5000 + "\x01",
              "velorin: printer |" + "x" * 159 + "...: contains a control character\n"),
         ]
@@ -469,18 +515,21 @@ class PrinterThatTakesNothing(PrinterTestCase):
         self.end_stuck_with_each_signal(stick)
 
     def test_nothing_of_a_printer_command_outlives_it(self):
-        term = self.terminal()
-        term.start(env={"VELORIN_PRINTER":
-                        "|echo $$ > command.pid; (sleep 30 &); cat > printer.txt"})
-        term.wait_for(lambda rows: rows == form_screen())
-        fill_form(term, PRINT_ANSWERS)
-        term.wait_for(at_closing_prompt)
-        group = self.command_pid(term)
-        wait_until(lambda: group_members(group) == [])
-        term.send("n")
-        self.assertEqual(term.exit_status(), 0)
-        self.assertEqual(term.stderr(), "")
-        self.assertEqual(self.printed(term), reference_paper())
+        # A job that ignores SIGTERM gets SIGKILL a moment later.
+        for job in ["(sleep 30 &);", '(trap "" TERM; exec sleep 30) &']:
+            with self.subTest(job):
+                term = self.terminal()
+                term.start(env={"VELORIN_PRINTER":
+                                f"|echo $$ > command.pid; {job} cat > printer.txt"})
+                term.wait_for(lambda rows: rows == form_screen())
+                fill_form(term, PRINT_ANSWERS)
+                term.wait_for(at_closing_prompt)
+                group = self.command_pid(term)
+                wait_until(lambda: group_members(group) == [])
+                term.send("n")
+                self.assertEqual(term.exit_status(), 0)
+                self.assertEqual(term.stderr(), "")
+                self.assertEqual(self.printed(term), reference_paper())
 
     def test_the_notice_goes_away_when_the_printer_goes_on(self):
         term = self.terminal()
