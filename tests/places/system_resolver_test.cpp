@@ -74,10 +74,14 @@ TEST(SystemResolverZones, ReadsTheClocksAsTheDatabaseKeptThem) {
       {"Asia/Kathmandu", {1990, 6, 1, 12, 0}, 345, 0, ClockCase::kOrdinary, "+0545", "06.15"},
       {"Pacific/Chatham", {2021, 7, 1, 12, 0}, 765, 0, ClockCase::kOrdinary, "+1245", "23.15 -1"},
       {"Pacific/Chatham", {2021, 1, 15, 12, 0}, 825, 60, ClockCase::kOrdinary, "+1345", "22.15 -1"},
+      {"Pacific/Kiritimati", {2021, 7, 1, 12, 0}, 840, 0, ClockCase::kOrdinary, "+14", "22.00 -1"},
+      {"Etc/GMT+12", {2021, 7, 1, 12, 0}, -720, 0, ClockCase::kOrdinary, "-12", "00.00 +1"},
       {"America/St_Johns", {2021, 1, 15, 12, 0}, -210, 0, ClockCase::kOrdinary, "NST", "15.30"},
       {"America/St_Johns", {2021, 7, 1, 12, 0}, -150, 60, ClockCase::kOrdinary, "NDT", "14.30"},
       // before standard time: the zone's own mean time, for information
       {"Europe/London", {1840, 6, 1, 12, 0}, -1, 0, ClockCase::kLocalMeanTime, "LMT", "12.01"},
+      // on the calendar of the Americas until 1844, a day behind Asia's
+      {"Asia/Manila", {1840, 6, 15, 12, 0}, -956, 0, ClockCase::kLocalMeanTime, "LMT", "03.56 +1"},
       // summer time as the database has it: negative in Dublin's winter,
       // half an hour on Lord Howe Island, two hours at Troll
       {"Europe/Dublin", {2021, 1, 15, 12, 0}, 0, -60, ClockCase::kOrdinary, "GMT", "12.00"},
