@@ -87,6 +87,12 @@ TEST(SystemResolverZones, ReadsTheClocksAsTheDatabaseKeptThem) {
       {"Europe/Dublin", {2021, 1, 15, 12, 0}, 0, -60, ClockCase::kOrdinary, "GMT", "12.00"},
       {"Australia/Lord_Howe", {2021, 1, 15, 12, 0}, 660, 30, ClockCase::kOrdinary, "+11", "01.00"},
       {"Antarctica/Troll", {2021, 7, 1, 12, 0}, 120, 120, ClockCase::kOrdinary, "+02", "10.00"},
+      // summer time of the zone line's own standard time, where standard time
+      // changed around it: occupied Paris and Kyiv on Central European time,
+      // Rarotonga's half hour after its standard time moved to -10
+      {"Europe/Paris", {1941, 7, 15, 12, 0}, 120, 60, ClockCase::kOrdinary, "CEST", "10.00"},
+      {"Europe/Kyiv", {1941, 9, 20, 12, 0}, 120, 60, ClockCase::kOrdinary, "CEST", "10.00"},
+      {"Pacific/Rarotonga", {1979, 1, 25, 12, 0}, -570, 30, ClockCase::kOrdinary, "-0930", "21.30"},
       // after the zone file's table: its closing rule
       {"Europe/Berlin", {2050, 7, 1, 12, 0}, 120, 60, ClockCase::kOrdinary, "CEST", "10.00"},
       {"Europe/Berlin", {2050, 3, 27, 2, 30}, 60, 0, ClockCase::kSkipped, "CET", "01.30"},
