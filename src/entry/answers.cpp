@@ -8,6 +8,7 @@
 #include "console/utf8.hpp"
 #include "entry/fields.hpp"
 #include "maths/angle_math.hpp"
+#include "places/local_mean_time.hpp"
 
 namespace velorin::entry {
 namespace {
@@ -75,7 +76,8 @@ bool isShownSummer(int minutes) { return minutes >= 0 && minutes <= 120 && minut
 // known once the longitude is.
 void settleLocalMeanTime(Answering& a) {
   if (a.names.zone && a.names.reading.clockCase == places::ClockCase::kLocalMeanTime) {
-    a.record.timeZoneHours = a.record.longitudeEast / 15.0;
+    a.record.timeZoneHours =
+        places::localMeanTimeHours(a.record.longitudeEast, a.names.reading.offsetMinutes);
   }
 }
 

@@ -29,7 +29,9 @@ struct BirthRecord {
   double month = 0;                // 1 to 12
   double year = 0;                 // 1800 to 2099
   double localTimeHours = 0;       // decimal hours, 0 <= value < 24
-  double timeZoneHours = 0;        // east of Greenwich, decimal hours, -12 to 12 (named: 14)
+  double timeZoneHours = 0;        // east of Greenwich, decimal hours: -12 to 12 typed, within
+                                   // -16 to 16 named (Kiritimati +14, Chatham +12.75, Manila's
+                                   // mean time before 1844 -15.93)
   double daylightSavingHours = 0;  // 0, 0.5, 1, 1.5 or 2
   double longitudeEast = 0;        // decimal degrees, east positive, -180 to 180
   double latitudeNorth = 0;        // radians, north positive, at most 67 degrees either way

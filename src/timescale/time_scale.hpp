@@ -10,7 +10,7 @@ struct BirthInstant {
   double month = 0;                // 1 to 12
   double year = 0;                 // 1800 to 2099
   double localTimeHours = 0;       // decimal hours, 0 <= value < 24
-  double timeZoneHours = 0;        // east of Greenwich, -12 to 12
+  double timeZoneHours = 0;        // east of Greenwich, -16 to 16
   double daylightSavingHours = 0;  // 0, 0.5, 1, 1.5 or 2
 };
 
@@ -31,7 +31,7 @@ inline constexpr double kObliquityRate = static_cast<double>(0.0130125f);
 //      date is not checked here (the entry form does that), and a day beyond
 //      the month's length simply runs on into the next month.
 //   2. universalTime = local time - zone - daylight saving, in hours; with the
-//      form's limits it lies from -14 up to (not including) 36.
+//      form's limits it lies from -18 up to (not including) 40.
 //   3. centuries count from kEpochJulianDay (1899 December 31, 12 h) in
 //      Julian centuries of kDaysPerJulianCentury days; negative before it.
 [[nodiscard]] TimeScale computeTimeScale(const BirthInstant& birth) noexcept;

@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "places/name_key.hpp"
 #include "zones/posix_rule.hpp"
+#include "zones/zone_source.hpp"
 
 namespace velorin::zones {
 
@@ -145,11 +148,12 @@ std::optional<date::sys_info> standardPeriod(const Clocks& clocks, const date::s
   return period;
 }
 
-// How much of a summer period's offset is summer time. The database flags
-// summer time but does not say how much it is: it is the difference to
-// standard time before, or where standard time changed with it (the same
-// offset before), to standard time after. A flagged period without either
-// counts as an hour of summer time, so the flag is never lost.
+// How much of a summer period's offset is summer time, where the source text
+// cannot say. The zone files flag summer time but do not say how much it is:
+// it is taken as the difference to standard time before, or where standard
+// time changed with it (the same offset before), to standard time after. A
+// flagged period without either counts as an hour of summer time, so the
+// flag is never lost.
 template <class Clocks>
 int summerMinutes(const Clocks& clocks, const date::sys_info& summer) {
   const int offset = roundedMinutes(summer.offset);
@@ -162,8 +166,24 @@ int summerMinutes(const Clocks& clocks, const date::sys_info& summer) {
   return 60;
 }
 
+// No summer time is longer: a share beyond it is of a source that is not the
+// zone files' own.
+constexpr int kLongestSummerMinutes = 180;
+
+// The summer time of a summer period at a local time: the offset less the
+// standard time of the zone line in force then, as the source gives it.
+int summerMinutesOf(const StandardTimes& standards, const date::sys_info& summer,
+                    date::local_seconds at) {
+  // the instant read, within the period: a skipped time lies past its end
+  const date::sys_seconds instant{at.time_since_epoch() - summer.offset};
+  const date::sys_seconds within =
+      std::max(summer.begin, std::min(instant, summer.end - seconds{1}));
+  return roundedMinutes(summer.offset) - roundedMinutes(standards.at(within));
+}
+
 template <class Clocks>
-ZoneReading readingOf(const Clocks& clocks, date::local_seconds at) {
+ZoneReading readingOf(const Clocks& clocks, date::local_seconds at,
+                      const StandardTimes* standards) {
   const date::local_info local = clocks.get_info(at);
   // the one reading, or the one in force before the change
   const date::sys_info& used = local.first;
@@ -176,7 +196,10 @@ ZoneReading readingOf(const Clocks& clocks, date::local_seconds at) {
     reading.clockCase = ClockCase::kLocalMeanTime;
     return reading;
   }
-  if (used.save != minutes{0}) reading.summerMinutes = summerMinutes(clocks, used);
+  if (used.save == minutes{0}) return reading;
+  const int share = standards != nullptr ? summerMinutesOf(*standards, used, at) : 0;
+  const bool known = share != 0 && std::abs(share) <= kLongestSummerMinutes;
+  reading.summerMinutes = known ? share : summerMinutes(clocks, used);
   return reading;
 }
 
@@ -187,10 +210,21 @@ struct ZoneDatabase::Zone {
   // the file's rule for the times after its last change, and that change
   std::optional<PosixRule> lastRule;
   date::sys_seconds lastChange;
+  // the standard time of its lines in the source, where the source has it
+  std::optional<StandardTimes> standards;
 };
 
-ZoneDatabase::ZoneDatabase() = default;
+ZoneDatabase::ZoneDatabase() : ZoneDatabase(zoneFolder() + "/tzdata.zi") {}
+ZoneDatabase::ZoneDatabase(std::string sourcePath) : sourcePath_(std::move(sourcePath)) {}
 ZoneDatabase::~ZoneDatabase() = default;
+
+const ZoneSource* ZoneDatabase::source() const {
+  if (!source_) {
+    auto read = ZoneSource::read(sourcePath_);
+    source_.emplace(read ? std::make_unique<ZoneSource>(std::move(*read)) : nullptr);
+  }
+  return source_->get();
+}
 
 const std::map<std::string, std::string>& ZoneDatabase::namesByKey() const {
   if (namesByKey_) return *namesByKey_;
@@ -238,6 +272,17 @@ const ZoneDatabase::Zone* ZoneDatabase::zone(const std::string& name) const {
   // reads the file now, so that a damaged one fails here
   zone->lastChange = zone->clocks->get_info(date::sys_days{date::year{3000} / 1 / 1}).begin;
   zone->lastRule = PosixRule::parse(*lastRule);
+  const ZoneSource* source = this->source();
+  const auto* lines = source != nullptr ? source->lines(name) : nullptr;
+  if (lines != nullptr) {
+    const Zone& clocks = *zone;
+    zone->standards = standardTimesOf(*lines, [&clocks](date::sys_seconds at) {
+      if (clocks.lastRule && at - date::days{1} >= clocks.lastChange) {
+        return seconds{clocks.lastRule->get_info(at).offset};
+      }
+      return seconds{clocks.clocks->get_info(at).offset};
+    });
+  }
   return zones_.emplace(name, std::move(zone)).first->second.get();
 }
 
@@ -258,12 +303,13 @@ std::optional<ZoneReading> ZoneDatabase::read(std::string_view zoneName,
   try {
     const Zone* zone = this->zone(*name);
     if (zone == nullptr) return {};
+    const StandardTimes* standards = zone->standards ? &*zone->standards : nullptr;
     // A day's margin keeps the last change itself with the file's own data.
     if (zone->lastRule &&
         at - date::days{1} >= date::local_seconds{zone->lastChange.time_since_epoch()}) {
-      return readingOf(*zone->lastRule, at);
+      return readingOf(*zone->lastRule, at, standards);
     }
-    return readingOf(*zone->clocks, at);
+    return readingOf(*zone->clocks, at, standards);
   } catch (const std::exception&) {
     return {};
   }

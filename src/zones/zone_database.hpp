@@ -15,12 +15,19 @@ namespace velorin::zones {
 using places::LocalTime;
 using places::ZoneReading;
 
+class ZoneSource;
+
 // The system's time-zone database (/usr/share/zoneinfo), read at the first
 // question and then kept: its zone names and each zone's clocks at a local
-// time.
+// time. The summer time in a reading is the offset less the standard time of
+// the zone's line in force, as the database's source text gives it; without
+// a readable source, the offset less the nearest standard time before it.
 class ZoneDatabase final : public places::Zones {
  public:
+  // With the system's source text (tzdata.zi in the zone folder).
   ZoneDatabase();
+  // With the source text at sourcePath.
+  explicit ZoneDatabase(std::string sourcePath);
   ~ZoneDatabase() override;
   ZoneDatabase(const ZoneDatabase&) = delete;
   ZoneDatabase& operator=(const ZoneDatabase&) = delete;
@@ -41,7 +48,10 @@ class ZoneDatabase final : public places::Zones {
   struct Zone;
   [[nodiscard]] const std::map<std::string, std::string>& namesByKey() const;
   [[nodiscard]] const Zone* zone(const std::string& name) const;
+  [[nodiscard]] const ZoneSource* source() const;
 
+  std::string sourcePath_;
+  mutable std::optional<std::unique_ptr<ZoneSource>> source_;
   mutable std::optional<std::map<std::string, std::string>> namesByKey_;
   mutable std::map<std::string, std::unique_ptr<Zone>> zones_;
 };

@@ -87,8 +87,10 @@ bool isWellFormed(const Chart& c, const text::SignTable& signs) {
 // The earliest and latest instants the form accepts: the first minute of
 // 1.1.1800 twelve hours east with 2 hours of daylight saving is 14 hours
 // before its midnight in universal time, the last of 31.12.2099 twelve hours
-// west is 11.98 hours after the next. Centuries worked by hand from the day
-// numbers 2378497 and 2488069.
+// west is 11.98 hours after the next. A named zone reaches 16 hours either
+// way (local mean time across the date line), 18 hours before midnight and
+// 15.98 hours after the next. Centuries worked by hand from the day numbers
+// 2378497 and 2488069.
 TEST(RangeScan, TheEndsOfTheDateRangeWithTheFarthestZones) {
   const struct {
     const char* what;
@@ -109,6 +111,14 @@ TEST(RangeScan, TheEndsOfTheDateRangeWithTheFarthestZones) {
        {31, 12, 2099, 23.0 + 59.0 / 60.0, 12.0, 2.0},
        9.983333333333334,
        1.9999703209369504},
+      {"1.1.1800 0.00, a named zone 16 hours east, saving 2",
+       {1, 1, 1800, 0.0, 16.0, 2.0},
+       -18.0,
+       -0.9999794661190965},
+      {"31.12.2099 23.59, a named zone 16 hours west",
+       {31, 12, 2099, 23.0 + 59.0 / 60.0, -16.0, 0.0},
+       39.983333333333334,
+       2.0000045440717926},
   };
   const text::SignTable signs = support::standardSigns();
   for (const auto& c : kCases) {

@@ -74,15 +74,25 @@ TEST(SystemResolverZones, ReadsTheClocksAsTheDatabaseKeptThem) {
       {"Asia/Kathmandu", {1990, 6, 1, 12, 0}, 345, 0, ClockCase::kOrdinary, "+0545", "06.15"},
       {"Pacific/Chatham", {2021, 7, 1, 12, 0}, 765, 0, ClockCase::kOrdinary, "+1245", "23.15 -1"},
       {"Pacific/Chatham", {2021, 1, 15, 12, 0}, 825, 60, ClockCase::kOrdinary, "+1345", "22.15 -1"},
+      {"Pacific/Kiritimati", {2021, 7, 1, 12, 0}, 840, 0, ClockCase::kOrdinary, "+14", "22.00 -1"},
+      {"Etc/GMT+12", {2021, 7, 1, 12, 0}, -720, 0, ClockCase::kOrdinary, "-12", "00.00 +1"},
       {"America/St_Johns", {2021, 1, 15, 12, 0}, -210, 0, ClockCase::kOrdinary, "NST", "15.30"},
       {"America/St_Johns", {2021, 7, 1, 12, 0}, -150, 60, ClockCase::kOrdinary, "NDT", "14.30"},
       // before standard time: the zone's own mean time, for information
       {"Europe/London", {1840, 6, 1, 12, 0}, -1, 0, ClockCase::kLocalMeanTime, "LMT", "12.01"},
+      // on the calendar of the Americas until 1844, a day behind Asia's
+      {"Asia/Manila", {1840, 6, 15, 12, 0}, -956, 0, ClockCase::kLocalMeanTime, "LMT", "03.56 +1"},
       // summer time as the database has it: negative in Dublin's winter,
       // half an hour on Lord Howe Island, two hours at Troll
       {"Europe/Dublin", {2021, 1, 15, 12, 0}, 0, -60, ClockCase::kOrdinary, "GMT", "12.00"},
       {"Australia/Lord_Howe", {2021, 1, 15, 12, 0}, 660, 30, ClockCase::kOrdinary, "+11", "01.00"},
       {"Antarctica/Troll", {2021, 7, 1, 12, 0}, 120, 120, ClockCase::kOrdinary, "+02", "10.00"},
+      // summer time of the zone line's own standard time, where standard time
+      // changed around it: occupied Paris and Kyiv on Central European time,
+      // Rarotonga's half hour after its standard time moved to -10
+      {"Europe/Paris", {1941, 7, 15, 12, 0}, 120, 60, ClockCase::kOrdinary, "CEST", "10.00"},
+      {"Europe/Kyiv", {1941, 9, 20, 12, 0}, 120, 60, ClockCase::kOrdinary, "CEST", "10.00"},
+      {"Pacific/Rarotonga", {1979, 1, 25, 12, 0}, -570, 30, ClockCase::kOrdinary, "-0930", "21.30"},
       // after the zone file's table: its closing rule
       {"Europe/Berlin", {2050, 7, 1, 12, 0}, 120, 60, ClockCase::kOrdinary, "CEST", "10.00"},
       {"Europe/Berlin", {2050, 3, 27, 2, 30}, 60, 0, ClockCase::kSkipped, "CET", "01.30"},

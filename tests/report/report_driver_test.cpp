@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -212,6 +213,16 @@ TEST(NamedBirths, PrintTheResolvedNamesAndTheirGreenwichTime) {
       {{"-", "15.01.2021", "12.00", "Pacific/Chatham", "", "", "-176.33", "-43.57", "p", "p"},
        {},
        "22.15"},
+      {{"-", "15.07.2021", "12.00", "Pacific/Kiritimati", "", "", "-157.24", "1.52", "p", "p"},
+       {"Date of birth                 15.07.2021", "Time of birth                 12.00",
+        "Timezone east                 Pacific/Kiritimati", "Daylight saving               -",
+        "Place of birth                -", "Longitude east                -157.24",
+        "Latitude north                1.52", "House system                  Placidus",
+        "Zone Pacific/Kiritimati (+14): timezone +14.00, daylight saving 0.00"},
+       "22.00"},
+      {{"-", "15.07.2021", "12.00", "Etc/GMT+12", "", "", "-176.38", "0.12", "p", "p"},
+       {},
+       "00.00"},
       {{"-", "15.07.2021", "12.00", "America/St_Johns", "", "", "-52.43", "47.34", "p", "p"},
        {},
        "14.30"},
@@ -288,6 +299,46 @@ TEST(NamedBirths, ShowTheResolvedNamesOnTheInputScreen) {
   }
   EXPECT_EQ(run.pages[0].screen, screen);
   EXPECT_EQ(run.pages[0].cursorRow, 16);
+}
+
+// Local mean time keeps the calendar the database kept: a birth charted by
+// Manila's mean time before 1844, on the calendar of the Americas, is the
+// same instant as a day later by the longitude's own calendar, and Sitka's
+// before 1867, on Asia's calendar, as a day earlier. The Overview and the
+// Planets are the same.
+TEST(NamedBirths, LocalMeanTimeKeepsTheCalendarOfTheDatabase) {
+  const support::FakeResolver names;
+  const struct {
+    support::TypedBirth named;
+    support::TypedBirth typed;  // the same instant as numbers
+  } kCases[] = {
+      {{"-", "15.06.1840", "12.00", "Asia/Manila", "", "", "121.00", "14.35", "p", "p"},
+       {"-", "16.06.1840", "12.00", "8.04", "", "", "121.00", "14.35", "p", "p"}},
+      {{"-", "15.06.1860", "12.00", "America/Sitka", "", "", "-135.15", "57.03", "p", "p"},
+       {"-", "14.06.1860", "12.00", "-9.01", "", "", "-135.15", "57.03", "p", "p"}},
+  };
+  const auto chartOf = [&names](const support::TypedBirth& typed) {
+    const std::optional<entry::BirthRecord> record = entry::recordOf(typed, names);
+    if (!record) return std::vector<std::string>();
+    const std::vector<std::string> lines =
+        support::printedLines(support::runReportOf(*record).printerBytes);
+    const auto overview = std::find(lines.begin(), lines.end(), "Overview");
+    const auto pars = std::find_if(
+        overview, lines.end(), [](const std::string& line) { return line.rfind("Pars ", 0) == 0; });
+    return std::vector<std::string>(overview, pars == lines.end() ? pars : pars + 1);
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.named.zone);
+    const std::vector<std::string> named = chartOf(c.named);
+    ASSERT_GT(named.size(), 30U);
+    EXPECT_EQ(named, chartOf(c.typed));
+  }
+  // Manila's Moon as an independent reading of the database gives it
+  const std::vector<std::string> manila =
+      chartOf({"-", "15.06.1840", "12.00", "Asia/Manila", "", "", "120.59", "14.35", "p", "p"});
+  EXPECT_NE(std::find(manila.begin(), manila.end(),
+                      "Moon          06.26 Capricorn               -04.02     house 04"),
+            manila.end());
 }
 
 }  // namespace

@@ -49,6 +49,10 @@ class FakeResolver final : public places::Resolver {
         {"America/St_Johns", {2020, 3, 8, 3, 0},   {-150, 60, ClockCase::kOrdinary, "NDT"}},
         {"America/Toronto",  {2020, 3, 8, 3, 0},   {-240, 60, ClockCase::kOrdinary, "EDT"}},
         {"Europe/Zurich",    {1981, 3, 29, 3, 0},  {120, 60, ClockCase::kOrdinary, "CEST"}},
+        {"Asia/Manila",      {1800, 1, 1, 0, 0},   {-956, 0, ClockCase::kLocalMeanTime, "LMT"}},
+        {"America/Sitka",    {1800, 1, 1, 0, 0},   {899, 0, ClockCase::kLocalMeanTime, "LMT"}},
+        {"Pacific/Kiritimati", {1995, 1, 1, 0, 0}, {840, 0, ClockCase::kOrdinary, "+14"}},
+        {"Etc/GMT+12",       {1800, 1, 1, 0, 0},   {-720, 0, ClockCase::kOrdinary, "-12"}},
     };
     // Name, state, country, zone, longitude east and latitude north in degrees.
     places_ = {
