@@ -267,6 +267,7 @@ bool KeyDecoder::waitsForMore() const noexcept {
       return true;
     case State::ground:
     case State::escape:
+    case State::stringStart:
     case State::mouseBytes:
     case State::mouseReport:
       break;
@@ -281,6 +282,7 @@ std::optional<Key> KeyDecoder::timeOut() {
     case State::csi:
     case State::ss3:
     case State::linuxFunction:  // Alt-[ or Alt-O, or a sequence cut short
+    case State::stringStart:    // Alt-] or Alt-P
       return endSequence(kOtherKey);
     case State::string:
     case State::stringEscape:
@@ -296,8 +298,12 @@ std::optional<Key> KeyDecoder::timeOut() {
 std::optional<Key> KeyDecoder::feed(int code) {
   if (code == kNothingMore) {
     // Nothing followed an Escape within the library's delay: the Escape key
-    // itself. A sequence, string, character or report begun goes on.
-    return state_ == State::escape ? endSequence(keys::kEscape) : std::nullopt;
+    // itself. Nothing with ESC ] or ESC P: a key the user typed, for a
+    // terminal sends its strings in one piece. A sequence, string, character
+    // or report begun goes on.
+    if (state_ == State::escape) return endSequence(keys::kEscape);
+    if (state_ == State::stringStart) return endSequence(kOtherKey);
+    return std::nullopt;
   }
   if (code < 0 || code == keycodes::kResize) return std::nullopt;
   if (code >= keycodes::kMin) {
@@ -336,7 +342,7 @@ std::optional<Key> KeyDecoder::feedSequence(unsigned char byte) {
       } else if (byte == 'O') {
         state_ = State::ss3;
       } else if (byte == ']' || byte == 'P') {
-        state_ = State::string;  // OSC or DCS: a reply of the terminal's
+        state_ = State::stringStart;  // OSC or DCS, or Alt-] or Alt-P
       } else if (byte == kEsc) {
         alt_ = true;  // Alt with a key that sends a sequence, or Escape twice
       } else if (byte >= 0x80) {
@@ -387,6 +393,10 @@ std::optional<Key> KeyDecoder::feedSequence(unsigned char byte) {
       if (byte == 'M' || byte == 'm') static_cast<void>(endSequence(std::nullopt));
       if (byte == 'M' || byte == 'm' || isReportParameter(byte)) return std::nullopt;
       break;
+    case State::stringStart:
+      // More came with it: a reply of the terminal's.
+      state_ = State::string;
+      return feedSequence(byte);
     case State::string:
       if (byte == kBel) return endSequence(std::nullopt);
       if (byte == kEsc) {

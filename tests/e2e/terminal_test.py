@@ -514,6 +514,23 @@ class Keys(TerminalTestCase):
         term.send(CTRL_C)
         self.assertEqual(term.exit_status(), 128 + signal.SIGINT)
 
+    def test_alt_bracket_and_alt_p_leave_the_keys_typed_after_them(self):
+        # A terminal's string comes in one piece; Alt-] and Alt-P send the
+        # same start alone, and each key after them comes in a read of its own.
+        for name, alt in [("Alt-]", b"\x1b]"), ("Alt-P", b"\x1bP")]:
+            with self.subTest(name):
+                term = self.terminal()
+                self.start_at_form(term)
+                total = term.bytes_read()
+                for typed in [b"Ada", alt, b"b", b"c", b"d"]:
+                    total += len(typed)
+                    term.send_bytes(typed)
+                    term.wait_until_key_wait(total)
+                term.send_bytes(b"e\r")
+                self.assertScreen(term, form_screen(["Adabcde"]))
+                term.send(CTRL_C)
+                self.assertEqual(term.exit_status(), 128 + signal.SIGINT)
+
     def test_ctrl_l_repaints_the_form_and_the_pauses_and_is_no_key(self):
         pages = self.reference_pages()
         term = self.terminal()
