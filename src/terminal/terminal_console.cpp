@@ -317,8 +317,7 @@ void TerminalConsole::applySize() {
     const std::string notice = sizeNotice(COLS, LINES);
     mvaddnstr(0, 0, notice.c_str(), COLS);
     refresh();
-    curs_set(0);
-    shownCursor_ = 0;
+    sendCursor(0);
     return;
   }
   model_.markAllDirty();  // drawn whole at the next wait
@@ -365,10 +364,18 @@ void TerminalConsole::flush() {
   move(model_.cursorRow() - 1, model_.cursorColumn() - 1);
   refresh();
   const int visible = model_.cursorVisible() ? 1 : 0;
-  if (visible != shownCursor_) {
-    curs_set(visible);
-    shownCursor_ = visible;
+  if (visible != shownCursor_) sendCursor(visible);
+}
+
+void TerminalConsole::sendCursor(int visible) {
+  // The library sends nothing when it believes the terminal already shows
+  // or hides the cursor so; after a repaint that is not known, for some
+  // terminals show their cursor again when their window changes.
+  if (curs_set(visible) == visible) {
+    const std::string state = capability(visible != 0 ? "cnorm" : "civis");
+    [[maybe_unused]] const ssize_t ignored = ::write(STDOUT_FILENO, state.data(), state.size());
   }
+  shownCursor_ = visible;
 }
 
 void TerminalConsole::drawRow(int row) {

@@ -72,6 +72,9 @@ class TerminalConsole final : public console::Console, public printer::PrinterWa
   // Shows the changed rows and the cursor of the model.
   void flush();
   void drawRow(int row);
+  // Shows (1) or hides (0) the cursor, sending the state even when the
+  // library believes the terminal has it already.
+  void sendCursor(int visible);
 
   TerminalSession& session_;
   console::ScreenModel model_;
@@ -79,7 +82,7 @@ class TerminalConsole final : public console::Console, public printer::PrinterWa
   std::deque<Key> keys_;
   bool utf8_ = false;
   bool tooSmall_ = false;
-  int shownCursor_ = -1;  // the visibility last sent, -1 when unknown
+  int shownCursor_ = -1;  // the visibility last sent, -1 after a repaint
   std::uint32_t doubleLineGlyph_ = '=';
   int fruitlessReads_ = 0;
   std::string notice_;  // shown over row 25 while not empty

@@ -612,6 +612,26 @@ class Resizing(TerminalTestCase):
         self.assertEqual(term.exit_status(), 128 + signal.SIGINT)
         self.assertHandedBack(term, compare=without_size)
 
+    def test_every_repaint_hides_the_cursor_on_the_report_pages_again(self):
+        # Some terminals show their cursor again of their own accord when
+        # their window changes: the repaint sends the cursor's state anew.
+        term = self.terminal()
+        self.start_at_form(term)
+        page = widened(self.go_to_first_pause(term), 100, 30)
+        self.assertFalse(term.cursor()[2])
+        for name, repaint in [("resize", lambda: term.resize(100, 30)),
+                              ("Ctrl-L", lambda: term.send(Key("C-l")))]:
+            with self.subTest(name):
+                term.behind_its_back(b"\x1b[?25h")
+                term.wait_for(lambda rows: term.cursor()[2])
+                repaint()
+                self.assertScreen(term, page)
+                term.wait_for(lambda rows: not term.cursor()[2])
+                self.assertEqual(term.cursor(), (16, 26, False))
+        term.send(CTRL_C)
+        self.assertEqual(term.exit_status(), 128 + signal.SIGINT)
+        self.assertHandedBack(term, compare=without_size)
+
 
 class Suspending(TerminalTestCase):
     def test_ctrl_z_hands_the_terminal_back_until_continued(self):

@@ -133,9 +133,13 @@ TEST_F(TerminalConsoleTest, LoneEscapeActsAtOnce) {
   EXPECT_LT(waited, 500ms);  // the terminal library would wait a whole second
 }
 
+// xterm's clear, civis and cnorm.
+constexpr std::string_view kClear = "\x1b[2J";
+constexpr std::string_view kHide = "\x1b[?25l";
+constexpr std::string_view kShow = "\x1b[?25h";
+
 // How often the screen has been sent whole: each repaint starts by clearing.
 std::size_t repaints(const std::string& output) {
-  constexpr std::string_view kClear = "\x1b[2J";  // xterm's clear
   std::size_t count = 0;
   for (std::size_t at = output.find(kClear); at != std::string::npos;
        at = output.find(kClear, at + kClear.size())) {
@@ -178,6 +182,65 @@ TEST_F(TerminalConsoleTest, WakingWithoutKeysIsNoClosedTerminal) {
   EXPECT_FALSE(ending.has_value());
   EXPECT_EQ(woken, 300);
   EXPECT_EQ(got, Key{"k"});
+}
+
+// Every repaint sends the cursor's state again, whatever the terminal did
+// with its cursor meanwhile: a resize or Ctrl-L.
+TEST_F(TerminalConsoleTest, RepaintSendsTheCursorStateAgain) {
+  const struct {
+    const char* name;
+    bool visible;
+    bool resize;  // or Ctrl-L
+  } kCases[] = {
+      {"hidden, resized", false, true},
+      {"hidden, Ctrl-L", false, false},
+      {"shown, resized", true, true},
+      {"shown, Ctrl-L", true, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string_view state = c.visible ? kShow : kHide;
+    Pty pty(80, 25);
+    // The output has come up to a repaint's cursor state, or to the
+    // repaint itself when none comes.
+    const auto awaitOutput = [&pty, state](std::size_t clears, bool withState) {
+      for (int tries = 0; tries < 5000; ++tries) {
+        const std::string output = pty.output();
+        const std::size_t clear = output.rfind(kClear);
+        if (repaints(output) >= clears &&
+            (!withState || output.find(state, clear) != std::string::npos)) {
+          return true;
+        }
+        std::this_thread::sleep_for(1ms);
+      }
+      return false;
+    };
+    std::optional<Key> got;
+    const auto ending = onConsole(pty, [&](TerminalConsole& console) {
+      console.showCursor(c.visible);
+      console.write("x");
+      std::thread user([&] {
+        if (!awaitOutput(1, true)) return;
+        if (c.resize) {
+          pty.resize(100, 30);
+          ::kill(::getpid(), SIGWINCH);
+        } else {
+          pty.type("\x0c");
+        }
+        static_cast<void>(awaitOutput(2, false));
+        pty.type("k");
+      });
+      got = console.waitKey();
+      user.join();
+    });
+    EXPECT_FALSE(ending.has_value());
+    EXPECT_EQ(got, Key{"k"});
+    ASSERT_TRUE(pty.awaitMarker("#end"));
+    const std::string output = pty.output();
+    ASSERT_EQ(repaints(output), 2u);
+    const std::string afterRepaint = output.substr(output.rfind(kClear));
+    EXPECT_NE(afterRepaint.find(state), std::string::npos);
+  }
 }
 
 TEST_F(TerminalConsoleTest, ReadLineEditsLikeTheLineEditor) {
