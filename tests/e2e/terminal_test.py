@@ -28,7 +28,9 @@ SHOWN_DEFAULTS = ["Anna", "1.1.2000", "12.00", "3", "-", "-", "5.00", "52.00", "
 
 
 def notice_screen(notice, width, height):
-    return [notice.ljust(width)] + [" " * width] * (height - 1)
+    """The size notice, one line or a list of them, on a blank pane."""
+    lines = [notice] if isinstance(notice, str) else notice
+    return [line.ljust(width) for line in lines] + [" " * width] * (height - len(lines))
 
 
 def widened(rows, width, height):
@@ -587,7 +589,9 @@ class Resizing(TerminalTestCase):
 
     def test_the_notice_is_readable_on_a_narrow_terminal(self):
         cases = [(40, 20, "Too small: 80x25 needed, 40x20 found"),
-                 (20, 10, "80x25 needed"), (8, 5, "80x25")]
+                 (20, 10, ["Terminal too small:", "80x25 needed,", "20x10 found"]),
+                 (20, 3, ["Terminal too small:", "80x25 needed,", "20x3 found"]),
+                 (8, 5, ["80x25", "needed,", "8x5", "found"]), (3, 9, ["80x", "25", "3x9"])]
         for width, height, notice in cases:
             with self.subTest(f"{width}x{height}"):
                 term = self.terminal(width, height)

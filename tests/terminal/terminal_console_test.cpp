@@ -25,28 +25,38 @@ using namespace support;
 
 using namespace std::chrono_literals;
 
-TEST(SizeNotice, NamesTheSizeNeededAndFound) {
+TEST(SizeNotice, NamesTheSizeNeededAndFoundWhereverTheRowsHoldThem) {
+  using Lines = std::vector<std::string>;
   const struct {
     int columns;
     int rows;
-    const char* notice;
+    Lines notice;
   } kCases[] = {
-      {80, 24, "Terminal too small: 80x25 needed, 80x24 found"},
-      {79, 40, "Terminal too small: 80x25 needed, 79x40 found"},
-      {132, 8, "Terminal too small: 80x25 needed, 132x8 found"},
-      {45, 24, "Terminal too small: 80x25 needed, 45x24 found"},
-      {44, 24, "Too small: 80x25 needed, 44x24 found"},
-      {35, 9, "Too small: 80x25 needed, 35x9 found"},
-      {34, 9, "80x25 needed, 34x9 found"},
-      {25, 10, "80x25 needed, 25x10 found"},
-      {24, 10, "80x25 needed"},
-      {12, 10, "80x25 needed"},
-      {11, 10, "80x25"},
-      {5, 3, "80x25"},
-      {2, 3, "80x25"},  // cut to the width when it is shown
+      {80, 24, {"Terminal too small: 80x25 needed, 80x24 found"}},
+      {79, 40, {"Terminal too small: 80x25 needed, 79x40 found"}},
+      {132, 8, {"Terminal too small: 80x25 needed, 132x8 found"}},
+      {45, 24, {"Terminal too small: 80x25 needed, 45x24 found"}},
+      {44, 24, {"Too small: 80x25 needed, 44x24 found"}},
+      {35, 9, {"Too small: 80x25 needed, 35x9 found"}},
+      {34, 9, {"80x25 needed, 34x9 found"}},
+      {25, 10, {"80x25 needed, 25x10 found"}},
+      // over several rows, the parts one below the other
+      {24, 10, {"Terminal too small:", "80x25 needed,", "24x10 found"}},
+      {20, 3, {"Terminal too small:", "80x25 needed,", "20x3 found"}},
+      {18, 3, {"Too small:", "80x25 needed,", "18x3 found"}},
+      {23, 2, {"80x25 needed,", "23x2 found"}},
+      {12, 10, {"Terminal too", "small:", "80x25", "needed,", "12x10 found"}},
+      {12, 4, {"Too small:", "80x25", "needed,", "12x4 found"}},
+      {8, 5, {"80x25", "needed,", "8x5", "found"}},
+      // the two sizes alone, cut to the width and then to the rows
+      {23, 1, {"80x25 23x1"}},
+      {5, 3, {"80x25", "5x3"}},
+      {3, 9, {"80x", "25", "3x9"}},
+      {2, 3, {"80", "x2", "5"}},
+      {1, 1, {"8"}},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.columns);
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
     EXPECT_EQ(sizeNotice(c.columns, c.rows), c.notice);
   }
 }
