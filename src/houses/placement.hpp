@@ -15,7 +15,7 @@ namespace velorin::houses {
 // cusp[1..12] (cusp 1 closes the circle) and longitude[1..13], degrees.
 // Any input gives a house from 1 to 12: when no cusp exceeds the next one
 // (all twelve equal) the house of the fallback is 1.
-[[nodiscard]] std::array<text::TwoDigits, 14> placeInHouses(
+[[nodiscard]] std::array<text::TwoDigits, ephemeris::kBodySlotCount> placeInHouses(
     const Cusps& cusps, const ephemeris::Longitudes& longitude) noexcept;
 
 }  // namespace velorin::houses
