@@ -57,7 +57,7 @@ void computeChart(const entry::BirthRecord& record, const ReferenceTables& table
   chart.lunarPhase = ephemeris::computeLunarPhase(bodies.longitude[ephemeris::kSun],
                                                   bodies.longitude[ephemeris::kMoon]);
   ephemeris::computePars(signs, bodies);
-  bodies.retroText[kPars].assign("     ");
+  bodies.retroText[kPars].assign(ephemeris::kNoRetroText);
 
   chart.houseText = houses::placeInHouses(chart.cusps, bodies.longitude);
 

@@ -8,6 +8,7 @@
 #include "ephemeris/derived_points.hpp"
 #include "houses/angles.hpp"
 #include "houses/cusps.hpp"
+#include "houses/placement.hpp"
 #include "text/text.hpp"
 #include "timescale/time_scale.hpp"
 
@@ -32,7 +33,7 @@ struct ChartState {
   ephemeris::BodySlots bodies;  // per BodyIndex: longitude (degrees), latitude (degrees), texts
   ephemeris::EarthState earth;  // the Earth's position and the Sun's velocity, distance units
   ephemeris::LunarPhase lunarPhase;  // elongation of the Moon (ddd.mm, single precision), text
-  std::array<text::TwoDigits, 14> houseText{};  // house of each BodyIndex 1 to 13, "01" to "12"
+  houses::HouseTexts houseText{};    // house of each BodyIndex 1 to 13, "01" to "12"
   text::TimeText greenwichTimeText;  // universal time as a clock time, "hh.mm" in 00.00 to 23.59
   text::TimeText localTimeText;      // real (mean) local time as a clock time, "hh.mm"
   text::TimeText

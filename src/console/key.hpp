@@ -47,8 +47,7 @@ inline const Key kPageDown{std::string("\0Q", 2)};
 [[nodiscard]] Key character(char32_t c);
 }  // namespace keys
 
-// UTF-8 helpers shared by the screens and the line editor.
-[[nodiscard]] std::string encodeUtf8(char32_t c);
+// UTF-8 helper shared by the screens and the line editor.
 [[nodiscard]] std::u32string decodeUtf8(std::string_view text);
 
 }  // namespace velorin::console

@@ -127,13 +127,7 @@ void LineEditor::redraw(std::size_t shownBefore, std::size_t changedFrom) {
 std::string LineEditor::text() const {
   std::string out;
   out.reserve(chars_.size());
-  for (char32_t c : chars_) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += encodeUtf8(c);
-    }
-  }
+  for (char32_t c : chars_) appendUtf8(out, c);
   return out;
 }
 

@@ -265,12 +265,7 @@ std::string ScreenModel::rowText(int row) const {
   std::string out;
   out.reserve(kColumns);
   for (int column = 1; column <= kColumns; ++column) {
-    const char32_t c = at(row, column);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += encodeUtf8(c);
-    }
+    appendUtf8(out, at(row, column));
   }
   return out;
 }

@@ -79,6 +79,17 @@ Defaulted defaultWhenEmpty(std::string_view answer, std::string_view fallback) n
   return {answer, {}};
 }
 
+// A coordinate as dd.mm, at most limitDegrees either way; empty gives the
+// default only when the recorded place is "-". Value: decimal degrees.
+FieldResult<double> parseDegrees(std::string_view answer, std::string_view placeText,
+                                 std::string_view defaultText, double limitDegrees) noexcept {
+  const Defaulted input =
+      placeText == kNoText ? defaultWhenEmpty(answer, defaultText) : Defaulted{answer, {}};
+  const std::optional<double> v = readHhmm(input.text);
+  if (!v || std::fabs(*v) > limitDegrees) return rejected<double>();
+  return accepted(maths::hhmmToHours(*v), input.echo);
+}
+
 }  // namespace
 
 std::size_t characterCount(std::string_view text) noexcept {
@@ -150,19 +161,14 @@ FieldResult<std::string_view> parsePlace(std::string_view answer) noexcept {
 }
 
 FieldResult<double> parseLongitude(std::string_view answer, std::string_view placeText) noexcept {
-  const Defaulted input =
-      placeText == kNoText ? defaultWhenEmpty(answer, kLongitudeDefault) : Defaulted{answer, {}};
-  const std::optional<double> v = readHhmm(input.text);
-  if (!v || std::fabs(*v) > kLongitudeLimitDegrees) return rejected<double>();
-  return accepted(maths::hhmmToHours(*v), input.echo);
+  return parseDegrees(answer, placeText, kLongitudeDefault, kLongitudeLimitDegrees);
 }
 
 FieldResult<double> parseLatitude(std::string_view answer, std::string_view placeText) noexcept {
-  const Defaulted input =
-      placeText == kNoText ? defaultWhenEmpty(answer, kLatitudeDefault) : Defaulted{answer, {}};
-  const std::optional<double> v = readHhmm(input.text);
-  if (!v || std::fabs(*v) > kLatitudeLimitDegrees) return rejected<double>();
-  return accepted(maths::degToRad(maths::hhmmToHours(*v)), input.echo);
+  FieldResult<double> latitude =
+      parseDegrees(answer, placeText, kLatitudeDefault, kLatitudeLimitDegrees);
+  if (latitude.accepted) latitude.value = maths::degToRad(latitude.value);
+  return latitude;
 }
 
 FieldResult<houses::HouseSystem> parseHouseSystem(std::string_view answer) noexcept {

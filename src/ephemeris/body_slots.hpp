@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 
 #include "text/fixed_string.hpp"
 #include "text/text.hpp"
@@ -24,9 +25,13 @@ enum BodyIndex : int {
   kPluto = 13,
 };
 
-// Slots 1 to 13 by BodyIndex; slot 0 is unused and slot 14 is the room the
-// aspect search may use.
-inline constexpr int kSlotCount = 15;
+// Slots 1 to 13 by BodyIndex, one per body; slot 0 is unused.
+inline constexpr int kBodySlotCount = kPluto + 1;
+// The same and slot 14, the room the aspect search may use.
+inline constexpr int kSlotCount = kBodySlotCount + 1;
+
+// The retro column of a body that does not move backwards.
+inline constexpr std::string_view kNoRetroText = "     ";
 
 using Longitudes = std::array<double, kSlotCount>;
 
@@ -35,7 +40,7 @@ struct BodySlots {
   std::array<double, kSlotCount> latitude{};                    // degrees (Sun, planets)
   std::array<text::AngleLongText, kSlotCount> longitudeText{};  // 18 characters
   std::array<text::AngleShortText, kSlotCount> latitudeText{};  // 6 characters ("-01.30")
-  std::array<text::FixedString<6>, kSlotCount> retroText{};     // "retro" or 5 blanks
+  std::array<text::FixedString<6>, kSlotCount> retroText{};     // "retro" or kNoRetroText
 };
 
 // Kept from the Sun's call to the planets' call of one cycle.

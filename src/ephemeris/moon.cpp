@@ -88,7 +88,7 @@ void computeMoon(double centuries, const text::SignTable& signs, BodySlots& bodi
   bodies.longitude[kMoon] = moon.longitude;
   bodies.longitude[kLunarNode] = moon.node;
   bodies.longitudeText[kMoon] = angleToText(moon.longitude, text::AngleMode::sign, signs).longText;
-  bodies.retroText[kMoon].assign("     ");
+  bodies.retroText[kMoon].assign(kNoRetroText);
   bodies.latitudeText[kMoon] = angleToText(moon.latitude, text::AngleMode::sign, signs).shortText;
   const text::AngleTexts nodeTexts = angleToText(moon.node, text::AngleMode::sign, signs);
   bodies.longitudeText[kLunarNode] = nodeTexts.longText;

@@ -249,7 +249,7 @@ void computeBodies(int firstBody, int lastBody, double centuries, RealStream& st
     w.motionCorrection = radToDeg(std::pow(p.x * p.x + p.y * p.y + p.z * p.z, 0.5) *
                                   kLightDaysPerUnit * dailyMotion);
     bodies.retroText[static_cast<std::size_t>(w.body)].assign(dailyMotion < 0.0 ? "retro"
-                                                                                : "     ");
+                                                                                : kNoRetroText);
     w.geocentric = p;
     w.inEcliptic = toPolar(p.x, p.y, kEphemerisGuard);
   }

@@ -7,8 +7,7 @@ constexpr auto kHouses = static_cast<std::size_t>(kHouseCount);
 
 }  // namespace
 
-std::array<text::TwoDigits, 14> placeInHouses(const Cusps& cusps,
-                                              const ephemeris::Longitudes& longitude) noexcept {
+HouseTexts placeInHouses(const Cusps& cusps, const ephemeris::Longitudes& longitude) noexcept {
   auto cusp = cusps.cusp;
   cusp[kHouses + 1] = cusp[1];
 
@@ -21,7 +20,7 @@ std::array<text::TwoDigits, 14> placeInHouses(const Cusps& cusps,
     }
   }
 
-  std::array<text::TwoDigits, 14> houseText{};
+  HouseTexts houseText{};
   for (std::size_t body = ephemeris::kSun; body <= ephemeris::kPluto; ++body) {
     int house = wrap;
     for (std::size_t h = 1; h <= kHouses; ++h) {

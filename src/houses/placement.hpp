@@ -8,6 +8,9 @@
 
 namespace velorin::houses {
 
+// The house of each body by BodyIndex, two digits.
+using HouseTexts = std::array<text::TwoDigits, ephemeris::kBodySlotCount>;
+
 // The house of every body 1 to 13 (BodyIndex) as two digits, "01" to "12";
 // slot 0 stays empty. A house runs from its cusp (included) to the next
 // cusp (excluded); a body outside every such range is in the house that
@@ -15,7 +18,7 @@ namespace velorin::houses {
 // cusp[1..12] (cusp 1 closes the circle) and longitude[1..13], degrees.
 // Any input gives a house from 1 to 12: when no cusp exceeds the next one
 // (all twelve equal) the house of the fallback is 1.
-[[nodiscard]] std::array<text::TwoDigits, 14> placeInHouses(
-    const Cusps& cusps, const ephemeris::Longitudes& longitude) noexcept;
+[[nodiscard]] HouseTexts placeInHouses(const Cusps& cusps,
+                                       const ephemeris::Longitudes& longitude) noexcept;
 
 }  // namespace velorin::houses

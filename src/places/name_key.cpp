@@ -169,7 +169,7 @@ std::optional<std::string> nameKey(std::string_view text) {
     if (found != std::end(kFoldings) && found->codePoint == value) {
       key += found->folded;
     } else {
-      key += console::encodeUtf8(value);
+      console::appendUtf8(key, value);
     }
   }
   if (key.empty()) return {};

@@ -5,7 +5,6 @@
 #include "channel/channel.hpp"
 #include "chart/chart_state.hpp"
 #include "console/key.hpp"
-#include "entry/birth_record.hpp"
 
 namespace velorin::report {
 

@@ -1,6 +1,10 @@
 #include "terminal/key_decoder.hpp"
 
+#include <map>
+#include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "console/safe_text.hpp"
 #include "console/utf8.hpp"
@@ -111,7 +115,7 @@ constexpr char kKeypadCharacters[] = "0123456789*+,-./=";
 
 // A capability's name and the key or character it stands for.
 struct NamedKey {
-  const char* name;
+  std::string_view name;
   const Key* key;
   char character;
 };
@@ -145,14 +149,15 @@ const NamedKey kKeypadCapabilities[] = {
 // clang-format on
 
 // The keypad's three rows of three, named by place, not by character.
-const char* const kKeypadPlaces[] = {"ka1", "ka2", "ka3", "kb1", "kb2", "kb3", "kc1", "kc2", "kc3"};
+constexpr std::string_view kKeypadPlaces[] = {"ka1", "ka2", "ka3", "kb1", "kb2",
+                                              "kb3", "kc1", "kc2", "kc3"};
 
 // Function keys: some descriptions (vt100) give the keypad's digits as F5
 // to F10, with the application keypad's strings.
 constexpr int kDescribedFunctionKeys = 24;
 
 [[nodiscard]] bool isKeypadPlace(const std::string& name) {
-  for (const char* place : kKeypadPlaces) {
+  for (std::string_view place : kKeypadPlaces) {
     if (name == place) return true;
   }
   if (name.size() < 3 || name.compare(0, 2, "kf") != 0) return false;
@@ -189,7 +194,7 @@ const std::vector<std::string>& describedKeyNames() {
     std::vector<std::string> out;
     for (const NamedKey& entry : kEditingCapabilities) out.emplace_back(entry.name);
     for (const NamedKey& entry : kKeypadCapabilities) out.emplace_back(entry.name);
-    for (const char* place : kKeypadPlaces) out.emplace_back(place);
+    for (std::string_view place : kKeypadPlaces) out.emplace_back(place);
     for (int number = 0; number <= kDescribedFunctionKeys; ++number) {
       out.push_back("kf" + std::to_string(number));
     }
@@ -199,36 +204,35 @@ const std::vector<std::string>& describedKeyNames() {
 }
 
 std::vector<std::pair<int, Key>> keypadKeys(const std::vector<DescribedKey>& described) {
+  // The editing keys by their strings, looked up once each: where two share
+  // a string, the first described stands for it.
+  std::map<std::string_view, const Key*> editingKeys;
+  for (const DescribedKey& entry : described) {
+    const NamedKey* editing = findNamed(kEditingCapabilities, entry.name);
+    if (editing != nullptr && !entry.sequence.empty()) {
+      editingKeys.emplace(entry.sequence, editing->key);
+    }
+  }
   std::vector<std::pair<int, Key>> out;
-  const auto known = [&out](int code) {
-    for (const auto& entry : out) {
-      if (entry.first == code) return true;
-    }
-    return false;
-  };
-  // The editing key a string also is, if any.
-  const auto editingKey = [&described](const std::string& sequence) -> const Key* {
-    for (const DescribedKey& other : described) {
-      const NamedKey* editing = findNamed(kEditingCapabilities, other.name);
-      if (editing != nullptr && !other.sequence.empty() && other.sequence == sequence) {
-        return editing->key;
-      }
-    }
-    return nullptr;
-  };
+  std::set<int> known;
   // Keys named by their character first: where a description gives one
   // string two names (kpADD and a corner as ESC O l), the name says more.
   for (int pass = 0; pass < 2; ++pass) {
     for (const DescribedKey& entry : described) {
-      if (entry.code <= 0 || entry.sequence.empty() || known(entry.code)) continue;
+      if (entry.code <= 0 || entry.sequence.empty() || known.count(entry.code) != 0) continue;
       const NamedKey* named = findNamed(kKeypadCapabilities, entry.name);
       if ((pass == 0 && named == nullptr) || (pass == 1 && !isKeypadPlace(entry.name))) continue;
-      if (const Key* editing = editingKey(entry.sequence)) {
-        out.emplace_back(entry.code, *editing);
+      std::optional<Key> key;
+      if (const auto editing = editingKeys.find(entry.sequence); editing != editingKeys.end()) {
+        key = *editing->second;
       } else if (named != nullptr) {
-        out.emplace_back(entry.code, Key{std::string(1, named->character)});
-      } else if (std::optional<Key> key = applicationKeypadKey(entry.sequence)) {
-        out.emplace_back(entry.code, *key);
+        key = Key{std::string(1, named->character)};
+      } else {
+        key = applicationKeypadKey(entry.sequence);
+      }
+      if (key) {
+        out.emplace_back(entry.code, std::move(*key));
+        known.insert(entry.code);
       }
     }
   }
@@ -263,6 +267,7 @@ bool KeyDecoder::waitsForMore() const noexcept {
       return true;
     case State::ground:
     case State::escape:
+    case State::stringStart:
     case State::mouseBytes:
     case State::mouseReport:
       break;
@@ -277,6 +282,7 @@ std::optional<Key> KeyDecoder::timeOut() {
     case State::csi:
     case State::ss3:
     case State::linuxFunction:  // Alt-[ or Alt-O, or a sequence cut short
+    case State::stringStart:    // Alt-] or Alt-P
       return endSequence(kOtherKey);
     case State::string:
     case State::stringEscape:
@@ -292,8 +298,12 @@ std::optional<Key> KeyDecoder::timeOut() {
 std::optional<Key> KeyDecoder::feed(int code) {
   if (code == kNothingMore) {
     // Nothing followed an Escape within the library's delay: the Escape key
-    // itself. A sequence, string, character or report begun goes on.
-    return state_ == State::escape ? endSequence(keys::kEscape) : std::nullopt;
+    // itself. Nothing with ESC ] or ESC P: a key the user typed, for a
+    // terminal sends its strings in one piece. A sequence, string, character
+    // or report begun goes on.
+    if (state_ == State::escape) return endSequence(keys::kEscape);
+    if (state_ == State::stringStart) return endSequence(kOtherKey);
+    return std::nullopt;
   }
   if (code < 0 || code == keycodes::kResize) return std::nullopt;
   if (code >= keycodes::kMin) {
@@ -332,7 +342,7 @@ std::optional<Key> KeyDecoder::feedSequence(unsigned char byte) {
       } else if (byte == 'O') {
         state_ = State::ss3;
       } else if (byte == ']' || byte == 'P') {
-        state_ = State::string;  // OSC or DCS: a reply of the terminal's
+        state_ = State::stringStart;  // OSC or DCS, or Alt-] or Alt-P
       } else if (byte == kEsc) {
         alt_ = true;  // Alt with a key that sends a sequence, or Escape twice
       } else if (byte >= 0x80) {
@@ -383,6 +393,10 @@ std::optional<Key> KeyDecoder::feedSequence(unsigned char byte) {
       if (byte == 'M' || byte == 'm') static_cast<void>(endSequence(std::nullopt));
       if (byte == 'M' || byte == 'm' || isReportParameter(byte)) return std::nullopt;
       break;
+    case State::stringStart:
+      // More came with it: a reply of the terminal's.
+      state_ = State::string;
+      return feedSequence(byte);
     case State::string:
       if (byte == kBel) return endSequence(std::nullopt);
       if (byte == kEsc) {

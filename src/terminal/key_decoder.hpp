@@ -85,7 +85,9 @@ struct DescribedKey {
 // counts once nothing follows it; a sequence begun (ESC [, ESC O) waits for
 // its end however the bytes are split, until the reader gives up on it with
 // timeOut. Strings the terminal sends (OSC ESC ] and DCS ESC P, such as
-// colour replies) are swallowed up to BEL or ST and are no key. Ctrl-L is
+// colour replies) are swallowed up to BEL or ST and are no key; they come in
+// one piece, so ESC ] or ESC P with nothing after it in the same read is
+// Alt-] or Alt-P, one kOtherKey, and what is typed next is typed. Ctrl-L is
 // keys::kRepaint. Keeps the unfinished character or sequence between calls;
 // no I/O.
 class KeyDecoder {
@@ -114,7 +116,8 @@ class KeyDecoder {
     linuxFunction,  // after ESC [ [: F1 to F5 of the Linux console
     mouseBytes,     // the three bytes of a mouse report after ESC [ M
     mouseReport,    // the rest of a mouse report after the library's mouse code
-    string,         // after ESC ] or ESC P: a string up to BEL or ST
+    stringStart,    // after ESC ] or ESC P, until a byte or the read's end
+    string,         // the rest of a string up to BEL or ST
     stringEscape,   // ESC within a string: ST if a backslash follows
   };
 

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -113,24 +114,67 @@ void allowControlKeys() {
   def_prog_mode();
 }
 
+// The parts one below the other, each wrapped at its blanks into lines of
+// at most `width` characters. A word wider than that is cut into pieces
+// when cutWords is set; otherwise the parts do not fit and nothing comes.
+[[nodiscard]] std::vector<std::string> wrappedParts(const std::vector<std::string_view>& parts,
+                                                    std::size_t width, bool cutWords) {
+  std::vector<std::string> lines;
+  for (const std::string_view part : parts) {
+    bool continued = false;  // the part's last line may take another word
+    for (std::size_t at = 0; at < part.size();) {
+      std::size_t end = std::min(part.find(' ', at), part.size());
+      std::string_view word = part.substr(at, end - at);
+      at = end + 1;
+      if (continued && lines.back().size() + 1 + word.size() <= width) {
+        lines.back().append(" ").append(word);
+        continue;
+      }
+      if (word.size() > width && !cutWords) return {};
+      for (; word.size() > width; word.remove_prefix(width)) {
+        lines.emplace_back(word.substr(0, width));
+      }
+      lines.emplace_back(word);
+      continued = true;
+    }
+  }
+  return lines;
+}
+
 }  // namespace
 
-std::string sizeNotice(int columns, int rows) {
+std::vector<std::string> sizeNotice(int columns, int rows) {
+  const auto width = static_cast<std::size_t>(std::max(columns, 1));
+  const auto rowCount = static_cast<std::size_t>(std::max(rows, 1));
   char needed[16];
   std::snprintf(needed, sizeof needed, "%dx%d", kColumns, kRows);
   char found[32];
   std::snprintf(found, sizeof found, "%dx%d", columns, rows);
-  // The longest wording that fits on one row, down to the size needed alone.
-  const std::string wordings[] = {
-      std::string("Terminal too small: ") + needed + " needed, " + found + " found",
-      std::string("Too small: ") + needed + " needed, " + found + " found",
-      std::string(needed) + " needed, " + found + " found",
-      std::string(needed) + " needed",
+  const std::string neededWords = std::string(needed) + " needed,";
+  const std::string foundWords = std::string(found) + " found";
+  // The longest wording that fits on one row,
+  const std::string oneRow[] = {
+      "Terminal too small: " + neededWords + " " + foundWords,
+      "Too small: " + neededWords + " " + foundWords,
+      neededWords + " " + foundWords,
   };
-  for (const std::string& wording : wordings) {
-    if (static_cast<int>(wording.size()) <= columns) return wording;
+  for (const std::string& wording : oneRow) {
+    if (wording.size() <= width) return {wording};
   }
-  return needed;
+  // else the longest that fits on the rows, its parts one below the other,
+  const std::vector<std::string_view> parts[] = {
+      {"Terminal too small:", neededWords, foundWords},
+      {"Too small:", neededWords, foundWords},
+      {neededWords, foundWords},
+  };
+  for (const std::vector<std::string_view>& wording : parts) {
+    const std::vector<std::string> lines = wrappedParts(wording, width, false);
+    if (!lines.empty() && lines.size() <= rowCount) return lines;
+  }
+  // else the two sizes, cut to the rows there are.
+  std::vector<std::string> sizes = wrappedParts({std::string(needed) + " " + found}, width, true);
+  sizes.resize(std::min(sizes.size(), rowCount));
+  return sizes;
 }
 
 std::string withoutPadding(std::string_view capability) {
@@ -314,11 +358,12 @@ void TerminalConsole::applySize() {
   clearok(curscr, TRUE);  // repaint every cell, whatever was on the terminal
   shownCursor_ = -1;
   if (tooSmall_) {
-    const std::string notice = sizeNotice(COLS, LINES);
-    mvaddnstr(0, 0, notice.c_str(), COLS);
+    const std::vector<std::string> notice = sizeNotice(COLS, LINES);
+    for (std::size_t row = 0; row < notice.size(); ++row) {
+      mvaddnstr(static_cast<int>(row), 0, notice[row].c_str(), COLS);
+    }
     refresh();
-    curs_set(0);
-    shownCursor_ = 0;
+    sendCursor(0);
     return;
   }
   model_.markAllDirty();  // drawn whole at the next wait
@@ -365,10 +410,18 @@ void TerminalConsole::flush() {
   move(model_.cursorRow() - 1, model_.cursorColumn() - 1);
   refresh();
   const int visible = model_.cursorVisible() ? 1 : 0;
-  if (visible != shownCursor_) {
-    curs_set(visible);
-    shownCursor_ = visible;
+  if (visible != shownCursor_) sendCursor(visible);
+}
+
+void TerminalConsole::sendCursor(int visible) {
+  // The library sends nothing when it believes the terminal already shows
+  // or hides the cursor so; after a repaint that is not known, for some
+  // terminals show their cursor again when their window changes.
+  if (curs_set(visible) == visible) {
+    const std::string state = capability(visible != 0 ? "cnorm" : "civis");
+    [[maybe_unused]] const ssize_t ignored = ::write(STDOUT_FILENO, state.data(), state.size());
   }
+  shownCursor_ = visible;
 }
 
 void TerminalConsole::drawRow(int row) {

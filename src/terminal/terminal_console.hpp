@@ -4,6 +4,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.hpp"
 #include "console/screen_model.hpp"
@@ -15,10 +16,12 @@ namespace velorin::terminal {
 
 using console::Key;
 
-// The one line shown instead of the screen while the terminal is smaller than
-// 80x25, naming the size needed and the size found (columns x rows) in the
-// longest wording that fits in the columns found, down to "80x25" alone.
-[[nodiscard]] std::string sizeNotice(int columns, int rows);
+// The lines shown at the top left instead of the screen while the terminal
+// is smaller than 80x25, naming the size needed and the size found (columns
+// x rows): the longest wording that fits on one row of the columns found,
+// else the longest whose parts, wrapped at their blanks, fit on its rows,
+// else the two sizes alone, cut to the columns and to the rows.
+[[nodiscard]] std::vector<std::string> sizeNotice(int columns, int rows);
 
 // A terminal capability string without its padding delays ("$<5>"): the
 // bytes as they can be written with a plain write(2).
@@ -72,6 +75,9 @@ class TerminalConsole final : public console::Console, public printer::PrinterWa
   // Shows the changed rows and the cursor of the model.
   void flush();
   void drawRow(int row);
+  // Shows (1) or hides (0) the cursor, sending the state even when the
+  // library believes the terminal has it already.
+  void sendCursor(int visible);
 
   TerminalSession& session_;
   console::ScreenModel model_;
@@ -79,7 +85,7 @@ class TerminalConsole final : public console::Console, public printer::PrinterWa
   std::deque<Key> keys_;
   bool utf8_ = false;
   bool tooSmall_ = false;
-  int shownCursor_ = -1;  // the visibility last sent, -1 when unknown
+  int shownCursor_ = -1;  // the visibility last sent, -1 after a repaint
   std::uint32_t doubleLineGlyph_ = '=';
   int fruitlessReads_ = 0;
   std::string notice_;  // shown over row 25 while not empty

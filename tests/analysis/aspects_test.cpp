@@ -98,6 +98,7 @@ class FindAspects : public ::testing::Test {
 // Two points and their separation against every row: the row found (0 for
 // none), the separation and the deviation.
 TEST_F(FindAspects, JudgesEachSeparationAgainstTheOrbsStrictly) {
+  constexpr double kEdge = 1e-6;  // degrees inside an orb's edge
   const struct {
     const char* what;
     double sun;
@@ -122,6 +123,44 @@ TEST_F(FindAspects, JudgesEachSeparationAgainstTheOrbsStrictly) {
       {"quincunx", 0.0, 152.0, 8, 152.0, 2.0},
       {"semisextile", 0.0, 30.5, 9, 30.5, 0.5},
       {"quintile row takes no part", 0.0, 72.0, 0, 0, 0},
+      // Every row at the edges of its orb: a deviation strictly below the orb
+      // is an aspect, the orb itself none.
+      {"conjunction just inside its orb above", 0.0, 6.0 - kEdge, 1, 6.0 - kEdge, 6.0 - kEdge},
+      {"conjunction at its orb above", 0.0, 6.0, 0, 0, 0},
+      {"opposition just inside its orb below", 0.0, 174.0 + kEdge, 2, 174.0 + kEdge, 6.0 - kEdge},
+      {"opposition at its orb below", 0.0, 174.0, 0, 0, 0},
+      {"trine just inside its orb below", 0.0, 115.0 + kEdge, 3, 115.0 + kEdge, 5.0 - kEdge},
+      {"trine at its orb below", 0.0, 115.0, 0, 0, 0},
+      {"trine just inside its orb above", 0.0, 125.0 - kEdge, 3, 125.0 - kEdge, 5.0 - kEdge},
+      {"trine at its orb above", 0.0, 125.0, 0, 0, 0},
+      {"square just inside its orb below", 0.0, 85.0 + kEdge, 4, 85.0 + kEdge, 5.0 - kEdge},
+      {"square at its orb below", 0.0, 85.0, 0, 0, 0},
+      {"square just inside its orb above", 0.0, 95.0 - kEdge, 4, 95.0 - kEdge, 5.0 - kEdge},
+      {"square at its orb above", 0.0, 95.0, 0, 0, 0},
+      {"sextile just inside its orb below", 0.0, 56.0 + kEdge, 5, 56.0 + kEdge, 4.0 - kEdge},
+      {"sextile just inside its orb above", 0.0, 64.0 - kEdge, 5, 64.0 - kEdge, 4.0 - kEdge},
+      {"semisquare just inside its orb below", 0.0, 43.0 + kEdge, 6, 43.0 + kEdge, 2.0 - kEdge},
+      {"semisquare at its orb below", 0.0, 43.0, 0, 0, 0},
+      {"semisquare just inside its orb above", 0.0, 47.0 - kEdge, 6, 47.0 - kEdge, 2.0 - kEdge},
+      {"semisquare at its orb above", 0.0, 47.0, 0, 0, 0},
+      {"sesquiquadrate just inside its orb below", 0.0, 133.0 + kEdge, 7, 133.0 + kEdge,
+       2.0 - kEdge},
+      {"sesquiquadrate at its orb below", 0.0, 133.0, 0, 0, 0},
+      {"sesquiquadrate just inside its orb above", 0.0, 137.0 - kEdge, 7, 137.0 - kEdge,
+       2.0 - kEdge},
+      {"sesquiquadrate at its orb above", 0.0, 137.0, 0, 0, 0},
+      {"quincunx just inside its orb below", 0.0, 147.0 + kEdge, 8, 147.0 + kEdge, 3.0 - kEdge},
+      {"quincunx at its orb below", 0.0, 147.0, 0, 0, 0},
+      {"quincunx just inside its orb above", 0.0, 153.0 - kEdge, 8, 153.0 - kEdge, 3.0 - kEdge},
+      {"quincunx at its orb above", 0.0, 153.0, 0, 0, 0},
+      {"semisextile just inside its orb below", 0.0, 29.0 + kEdge, 9, 29.0 + kEdge, 1.0 - kEdge},
+      {"semisextile at its orb below", 0.0, 29.0, 0, 0, 0},
+      {"semisextile just inside its orb above", 0.0, 31.0 - kEdge, 9, 31.0 - kEdge, 1.0 - kEdge},
+      {"semisextile at its orb above", 0.0, 31.0, 0, 0, 0},
+      {"quintile row takes no part just inside its orb below", 0.0, 70.0 + kEdge, 0, 0, 0},
+      {"quintile row takes no part at its orb below", 0.0, 70.0, 0, 0, 0},
+      {"quintile row takes no part just inside its orb above", 0.0, 74.0 - kEdge, 0, 0, 0},
+      {"quintile row takes no part at its orb above", 0.0, 74.0, 0, 0, 0},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);

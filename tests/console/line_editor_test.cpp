@@ -151,7 +151,7 @@ TEST(LineEditor, TakesOnlyCharactersOneColumnWide) {
     console.type(keys::character('b'));
     console.type(keys::kEnter);
     console.moveCursor(9, 26);
-    const std::string expected = c.typed ? "a" + encodeUtf8(c.c) + "b" : "ab";
+    const std::string expected = c.typed ? "a" + keys::character(c.c).text + "b" : "ab";
     EXPECT_EQ(console.readLine(), expected);
     EXPECT_EQ(console.rowText(9), padded(std::string(25, ' ') + expected));
     EXPECT_EQ(console.cursorRow(), 10);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 
 namespace velorin::console {
@@ -51,6 +52,29 @@ TEST(SequenceLength, LeadBytesAtTheBoundaries) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(static_cast<int>(c.lead));
     EXPECT_EQ(sequenceLength(c.lead), c.length);
+  }
+}
+
+// Each character in its shortest form, after what the text holds already.
+TEST(AppendUtf8, ShortestFormAtTheBoundariesOfEachLength) {
+  const struct {
+    char32_t character;
+    std::string_view bytes;
+  } kCases[] = {
+      {U'\0', std::string_view("\0", 1)},
+      {U'\x7F', "\x7F"},
+      {U'\u0080', "\xC2\x80"},
+      {U'\u07FF', "\xDF\xBF"},
+      {U'\u0800', "\xE0\xA0\x80"},
+      {U'\uFFFF', "\xEF\xBF\xBF"},
+      {U'\U00010000', "\xF0\x90\x80\x80"},
+      {U'\U0010FFFF', "\xF4\x8F\xBF\xBF"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(static_cast<unsigned long>(c.character));
+    std::string text = "x";
+    appendUtf8(text, c.character);
+    EXPECT_EQ(text, "x" + std::string(c.bytes));
   }
 }
 

@@ -28,7 +28,9 @@ SHOWN_DEFAULTS = ["Anna", "1.1.2000", "12.00", "3", "-", "-", "5.00", "52.00", "
 
 
 def notice_screen(notice, width, height):
-    return [notice.ljust(width)] + [" " * width] * (height - 1)
+    """The size notice, one line or a list of them, on a blank pane."""
+    lines = [notice] if isinstance(notice, str) else notice
+    return [line.ljust(width) for line in lines] + [" " * width] * (height - len(lines))
 
 
 def widened(rows, width, height):
@@ -514,6 +516,23 @@ class Keys(TerminalTestCase):
         term.send(CTRL_C)
         self.assertEqual(term.exit_status(), 128 + signal.SIGINT)
 
+    def test_alt_bracket_and_alt_p_leave_the_keys_typed_after_them(self):
+        # A terminal's string comes in one piece; Alt-] and Alt-P send the
+        # same start alone, and each key after them comes in a read of its own.
+        for name, alt in [("Alt-]", b"\x1b]"), ("Alt-P", b"\x1bP")]:
+            with self.subTest(name):
+                term = self.terminal()
+                self.start_at_form(term)
+                total = term.bytes_read()
+                for typed in [b"Ada", alt, b"b", b"c", b"d"]:
+                    total += len(typed)
+                    term.send_bytes(typed)
+                    term.wait_until_key_wait(total)
+                term.send_bytes(b"e\r")
+                self.assertScreen(term, form_screen(["Adabcde"]))
+                term.send(CTRL_C)
+                self.assertEqual(term.exit_status(), 128 + signal.SIGINT)
+
     def test_ctrl_l_repaints_the_form_and_the_pauses_and_is_no_key(self):
         pages = self.reference_pages()
         term = self.terminal()
@@ -570,7 +589,9 @@ class Resizing(TerminalTestCase):
 
     def test_the_notice_is_readable_on_a_narrow_terminal(self):
         cases = [(40, 20, "Too small: 80x25 needed, 40x20 found"),
-                 (20, 10, "80x25 needed"), (8, 5, "80x25")]
+                 (20, 10, ["Terminal too small:", "80x25 needed,", "20x10 found"]),
+                 (20, 3, ["Terminal too small:", "80x25 needed,", "20x3 found"]),
+                 (8, 5, ["80x25", "needed,", "8x5", "found"]), (3, 9, ["80x", "25", "3x9"])]
         for width, height, notice in cases:
             with self.subTest(f"{width}x{height}"):
                 term = self.terminal(width, height)
@@ -591,6 +612,26 @@ class Resizing(TerminalTestCase):
         self.assertEqual(term.cursor(), (16, 26, False))
         term.send(" ")
         self.assertTrue(at_pause(next_stop(term, after=widened(page, 100, 30))))
+        term.send(CTRL_C)
+        self.assertEqual(term.exit_status(), 128 + signal.SIGINT)
+        self.assertHandedBack(term, compare=without_size)
+
+    def test_every_repaint_hides_the_cursor_on_the_report_pages_again(self):
+        # Some terminals show their cursor again of their own accord when
+        # their window changes: the repaint sends the cursor's state anew.
+        term = self.terminal()
+        self.start_at_form(term)
+        page = widened(self.go_to_first_pause(term), 100, 30)
+        self.assertFalse(term.cursor()[2])
+        for name, repaint in [("resize", lambda: term.resize(100, 30)),
+                              ("Ctrl-L", lambda: term.send(Key("C-l")))]:
+            with self.subTest(name):
+                term.behind_its_back(b"\x1b[?25h")
+                term.wait_for(lambda rows: term.cursor()[2])
+                repaint()
+                self.assertScreen(term, page)
+                term.wait_for(lambda rows: not term.cursor()[2])
+                self.assertEqual(term.cursor(), (16, 26, False))
         term.send(CTRL_C)
         self.assertEqual(term.exit_status(), 128 + signal.SIGINT)
         self.assertHandedBack(term, compare=without_size)

@@ -336,12 +336,16 @@ class Terminal:
                 raise Timeout(f"velorin did not read {total} bytes and wait within {timeout} s")
             time.sleep(POLL_SECONDS)
 
+    def behind_its_back(self, data):
+        """Writes bytes to the pane as if the terminal had done it itself."""
+        tty = self.tmux("display-message", "-p", "-t", "main", "#{pane_tty}").strip()
+        with open(tty, "wb", buffering=0) as out:
+            out.write(data)
+
     def garble(self):
         """Blanks the pane behind velorin's back, as a terminal re-attached
         to a detached session starts out; returns once the pane is blank."""
-        tty = self.tmux("display-message", "-p", "-t", "main", "#{pane_tty}").strip()
-        with open(tty, "wb", buffering=0) as out:
-            out.write(b"\x1b[H\x1b[2J")
+        self.behind_its_back(b"\x1b[H\x1b[2J")
         self.wait_for(lambda rows: all(not row.strip() for row in rows))
 
     def wait_until_read(self, total, timeout=5.0):

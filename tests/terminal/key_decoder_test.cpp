@@ -101,6 +101,8 @@ TEST(KeyDecoder, EscapeSequences) {
       {"Alt-Backspace", "\x1b\x7f", {other}},
       {"Alt-[ alone", "\x1b[", {other}},
       {"Alt-O alone", "\x1bO", {other}},
+      {"Alt-] alone", "\x1b]", {other}},
+      {"Alt-P alone", "\x1bP", {other}},
       {"Escape twice", "\x1b\x1b", {other}},
       {"cursor keys",
        "\x1b[A\x1b[B\x1b[C\x1b[D",
@@ -208,6 +210,33 @@ TEST(KeyDecoder, SplitSequencesWaitForTheirEnd) {
       {"a lone Escape does not wait",
        {0x1B, kGap, '[', 'A'},
        {keys::kEscape, text("["), text("A")}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(decodeAll(c.codes), c.keys);
+  }
+}
+
+// A terminal sends a string in one piece; ESC ] or ESC P that a read ends
+// with is Alt-] or Alt-P, and the keys typed after it are typed.
+TEST(KeyDecoder, AltBracketAndAltPTypeWhatFollows) {
+  constexpr int kGap = KeyDecoder::kNothingMore;
+  const struct {
+    const char* name;
+    std::vector<int> codes;
+    std::vector<Key> keys;
+  } kCases[] = {
+      {"Alt-], then letters at pauses",
+       {'A', 'd', 'a', 0x1B, ']', kGap, 'b', kGap, 'c', kGap, 'd', kGap, 'e'},
+       {text("A"), text("d"), text("a"), kOtherKey, text("b"), text("c"), text("d"), text("e")}},
+      {"Alt-P, then letters at pauses",
+       {0x1B, 'P', kGap, 'b', kGap, 'c'},
+       {kOtherKey, text("b"), text("c")}},
+      {"Alt-], then Enter", {0x1B, ']', kGap, '\r'}, {kOtherKey, keys::kEnter}},
+      {"Alt-] after Escape", {0x1B, 0x1B, ']', kGap, 'x'}, {kOtherKey, text("x")}},
+      {"a reply split after its first byte",
+       {0x1B, ']', '1', kGap, '1', ';', 'r', 'g', 'b', 0x07, 'n'},
+       {text("n")}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

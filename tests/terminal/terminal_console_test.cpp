@@ -25,28 +25,38 @@ using namespace support;
 
 using namespace std::chrono_literals;
 
-TEST(SizeNotice, NamesTheSizeNeededAndFound) {
+TEST(SizeNotice, NamesTheSizeNeededAndFoundWhereverTheRowsHoldThem) {
+  using Lines = std::vector<std::string>;
   const struct {
     int columns;
     int rows;
-    const char* notice;
+    Lines notice;
   } kCases[] = {
-      {80, 24, "Terminal too small: 80x25 needed, 80x24 found"},
-      {79, 40, "Terminal too small: 80x25 needed, 79x40 found"},
-      {132, 8, "Terminal too small: 80x25 needed, 132x8 found"},
-      {45, 24, "Terminal too small: 80x25 needed, 45x24 found"},
-      {44, 24, "Too small: 80x25 needed, 44x24 found"},
-      {35, 9, "Too small: 80x25 needed, 35x9 found"},
-      {34, 9, "80x25 needed, 34x9 found"},
-      {25, 10, "80x25 needed, 25x10 found"},
-      {24, 10, "80x25 needed"},
-      {12, 10, "80x25 needed"},
-      {11, 10, "80x25"},
-      {5, 3, "80x25"},
-      {2, 3, "80x25"},  // cut to the width when it is shown
+      {80, 24, {"Terminal too small: 80x25 needed, 80x24 found"}},
+      {79, 40, {"Terminal too small: 80x25 needed, 79x40 found"}},
+      {132, 8, {"Terminal too small: 80x25 needed, 132x8 found"}},
+      {45, 24, {"Terminal too small: 80x25 needed, 45x24 found"}},
+      {44, 24, {"Too small: 80x25 needed, 44x24 found"}},
+      {35, 9, {"Too small: 80x25 needed, 35x9 found"}},
+      {34, 9, {"80x25 needed, 34x9 found"}},
+      {25, 10, {"80x25 needed, 25x10 found"}},
+      // over several rows, the parts one below the other
+      {24, 10, {"Terminal too small:", "80x25 needed,", "24x10 found"}},
+      {20, 3, {"Terminal too small:", "80x25 needed,", "20x3 found"}},
+      {18, 3, {"Too small:", "80x25 needed,", "18x3 found"}},
+      {23, 2, {"80x25 needed,", "23x2 found"}},
+      {12, 10, {"Terminal too", "small:", "80x25", "needed,", "12x10 found"}},
+      {12, 4, {"Too small:", "80x25", "needed,", "12x4 found"}},
+      {8, 5, {"80x25", "needed,", "8x5", "found"}},
+      // the two sizes alone, cut to the width and then to the rows
+      {23, 1, {"80x25 23x1"}},
+      {5, 3, {"80x25", "5x3"}},
+      {3, 9, {"80x", "25", "3x9"}},
+      {2, 3, {"80", "x2", "5"}},
+      {1, 1, {"8"}},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.columns);
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
     EXPECT_EQ(sizeNotice(c.columns, c.rows), c.notice);
   }
 }
@@ -133,9 +143,13 @@ TEST_F(TerminalConsoleTest, LoneEscapeActsAtOnce) {
   EXPECT_LT(waited, 500ms);  // the terminal library would wait a whole second
 }
 
+// xterm's clear, civis and cnorm.
+constexpr std::string_view kClear = "\x1b[2J";
+constexpr std::string_view kHide = "\x1b[?25l";
+constexpr std::string_view kShow = "\x1b[?25h";
+
 // How often the screen has been sent whole: each repaint starts by clearing.
 std::size_t repaints(const std::string& output) {
-  constexpr std::string_view kClear = "\x1b[2J";  // xterm's clear
   std::size_t count = 0;
   for (std::size_t at = output.find(kClear); at != std::string::npos;
        at = output.find(kClear, at + kClear.size())) {
@@ -178,6 +192,65 @@ TEST_F(TerminalConsoleTest, WakingWithoutKeysIsNoClosedTerminal) {
   EXPECT_FALSE(ending.has_value());
   EXPECT_EQ(woken, 300);
   EXPECT_EQ(got, Key{"k"});
+}
+
+// Every repaint sends the cursor's state again, whatever the terminal did
+// with its cursor meanwhile: a resize or Ctrl-L.
+TEST_F(TerminalConsoleTest, RepaintSendsTheCursorStateAgain) {
+  const struct {
+    const char* name;
+    bool visible;
+    bool resize;  // or Ctrl-L
+  } kCases[] = {
+      {"hidden, resized", false, true},
+      {"hidden, Ctrl-L", false, false},
+      {"shown, resized", true, true},
+      {"shown, Ctrl-L", true, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string_view state = c.visible ? kShow : kHide;
+    Pty pty(80, 25);
+    // The output has come up to a repaint's cursor state, or to the
+    // repaint itself when none comes.
+    const auto awaitOutput = [&pty, state](std::size_t clears, bool withState) {
+      for (int tries = 0; tries < 5000; ++tries) {
+        const std::string output = pty.output();
+        const std::size_t clear = output.rfind(kClear);
+        if (repaints(output) >= clears &&
+            (!withState || output.find(state, clear) != std::string::npos)) {
+          return true;
+        }
+        std::this_thread::sleep_for(1ms);
+      }
+      return false;
+    };
+    std::optional<Key> got;
+    const auto ending = onConsole(pty, [&](TerminalConsole& console) {
+      console.showCursor(c.visible);
+      console.write("x");
+      std::thread user([&] {
+        if (!awaitOutput(1, true)) return;
+        if (c.resize) {
+          pty.resize(100, 30);
+          ::kill(::getpid(), SIGWINCH);
+        } else {
+          pty.type("\x0c");
+        }
+        static_cast<void>(awaitOutput(2, false));
+        pty.type("k");
+      });
+      got = console.waitKey();
+      user.join();
+    });
+    EXPECT_FALSE(ending.has_value());
+    EXPECT_EQ(got, Key{"k"});
+    ASSERT_TRUE(pty.awaitMarker("#end"));
+    const std::string output = pty.output();
+    ASSERT_EQ(repaints(output), 2u);
+    const std::string afterRepaint = output.substr(output.rfind(kClear));
+    EXPECT_NE(afterRepaint.find(state), std::string::npos);
+  }
 }
 
 TEST_F(TerminalConsoleTest, ReadLineEditsLikeTheLineEditor) {
