@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
@@ -58,7 +59,12 @@ class PlainLocale {
   locale_t previous_ = static_cast<locale_t>(nullptr);
 };
 
-std::string text(const char* value) { return value == nullptr ? std::string() : value; }
+// A text of the library, cut where no name of a place is as long: a damaged
+// library may answer one without end.
+std::string text(const char* value) {
+  constexpr std::size_t kLongestText = 4096;
+  return value == nullptr ? std::string() : std::string(value, strnlen(value, kLongestText));
+}
 
 // More places than any atlas has (the packaged one has about 25000): a count
 // beyond it is damage, and would take all memory to index.
