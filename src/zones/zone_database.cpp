@@ -104,6 +104,7 @@ const std::map<std::string, std::string>& ZoneDatabase::namesByKey() const {
   // to its end, with files it reads without waiting, is handed to it
   const ZoneFolder folder = walkZoneFolder(zoneFolder());
   fault_ = folder.fault;
+  missing_ = folder.state == ZoneFolder::State::kMissing;
   if (folder.state != ZoneFolder::State::kFound) return *namesByKey_;
   try {
     for (const auto& zone : date::get_tzdb().zones) {
@@ -209,8 +210,7 @@ std::string ZoneDatabase::dataFacts() const {
     damaged.insert(damaged.end(), notRegular.begin(), notRegular.end());
   }
   if (!fault_.empty()) {
-    const bool missing = fault_.rfind("no folder ", 0) == 0;
-    return (missing ? "missing: " : "damaged: ") + fault_ + "; no name can be used";
+    return (missing_ ? "missing: " : "damaged: ") + fault_ + "; no name can be used";
   }
   if (zones == 0 && damaged.empty()) {
     return "missing: no zone files in " + folder + "; no name can be used";

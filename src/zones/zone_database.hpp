@@ -48,7 +48,8 @@ class ZoneDatabase final : public places::Zones {
   [[nodiscard]] const Zone* zone(const std::string& name) const;
 
   mutable std::optional<std::map<std::string, std::string>> namesByKey_;
-  mutable std::string fault_;  // why no name can be used, "" while names can
+  mutable std::string fault_;     // why no name can be used, "" while names can
+  mutable bool missing_ = false;  // the fault is that there is no zone folder
   mutable std::map<std::string, std::unique_ptr<Zone>> zones_;
 };
 

@@ -35,7 +35,8 @@ struct FileBytes {
 // take it (it asserts, throws or indexes out of its tables) or where it is
 // damaged (an offset beyond kWidestOffsetSeconds, changes out of order);
 // otherwise the rule its last line states for the times after its last
-// change, "" where it has none.
+// change, which date/tz leaves unread ("" where it has none): without it no
+// zone would keep summer time after 2037.
 [[nodiscard]] std::optional<std::string> zoneFileRule(std::string_view bytes);
 
 // The zone file of a zone name, read and checked: its rule as zoneFileRule
