@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
   // --help, --version and wrong arguments are answered before the terminal is touched.
   if (const auto answer = control::answerCommandLine(
           std::vector<std::string_view>(argv + 1, argv + argc),
-          control::ProgramFacts{settings::kVersion, settings::kPrinterDevice})) {
+          control::ProgramFacts{settings::kVersion, settings::kPrinterDevice,
+                                [] { return places::systemResolver().dataFacts(); }})) {
     const bool toOutput = answer->stream == control::OutputStream::standardOutput;
     if (!writeAll(toOutput ? STDOUT_FILENO : STDERR_FILENO, answer->text) && toOutput) {
       printError(std::string("velorin: standard output: ") + std::strerror(errno));

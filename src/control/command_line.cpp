@@ -6,6 +6,8 @@ namespace velorin::control {
 namespace {
 
 constexpr int kBadArgumentStatus = 2;
+// room for a fact's paths and a few zone names
+constexpr std::size_t kLongestFact = 400;
 
 std::string helpText(const ProgramFacts& facts) {
   std::string text =
@@ -32,7 +34,7 @@ std::string helpText(const ProgramFacts& facts) {
       "\n"
       "Options:\n"
       "  --help           show this help and end\n"
-      "  --version        show the version and the licence and end\n"
+      "  --version        show the version, the zone data and atlas names use, and end\n"
       "\n"
       "The manual: man velorin\n";
   return text;
@@ -41,9 +43,15 @@ std::string helpText(const ProgramFacts& facts) {
 std::string versionText(const ProgramFacts& facts) {
   std::string text = "velorin ";
   text += facts.version;
-  text +=
-      "\n"
-      "Copyright (c) The Velorin developers. Free software under the MIT License.\n";
+  text += '\n';
+  if (facts.dataFacts) {
+    // what a user needs to know when no name is taken
+    const places::DataFacts data = facts.dataFacts();
+    text +=
+        "Time-zone data: " + console::withControlsReplaced(data.zoneData, '?', kLongestFact) + '\n';
+    text += "Atlas: " + console::withControlsReplaced(data.atlas, '?', kLongestFact) + '\n';
+  }
+  text += "Copyright (c) The Velorin developers. Free software under the MIT License.\n";
   return text;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "places/resolver.hpp"
 
 namespace velorin::control {
 
@@ -11,6 +14,8 @@ namespace velorin::control {
 struct ProgramFacts {
   std::string_view version;        // "1.1.0"
   std::string_view printerDevice;  // the build's printer: a path or |command
+  // the data names use, looked at when --version asks; none: not said
+  std::function<places::DataFacts()> dataFacts;
 };
 
 enum class OutputStream { standardOutput, standardError };
@@ -25,7 +30,7 @@ struct CommandLineAnswer {
 
 // The command line without the program name. No arguments: nothing (the form
 // starts). --help alone gives the usage on standard output and --version
-// alone the version and licence, both with status 0. Anything else (another
+// alone the version, the data names use and the licence, both with status 0. Anything else (another
 // argument, or one after the option) gives one line on standard error that
 // names the first argument that does not fit and --help, with status 2.
 std::optional<CommandLineAnswer> answerCommandLine(const std::vector<std::string_view>& arguments,

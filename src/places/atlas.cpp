@@ -1,10 +1,19 @@
 #include "places/atlas.hpp"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <geonames.h>
+#include <link.h>
 #include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <new>
 #include <tuple>
 #include <utility>
 
@@ -50,7 +59,50 @@ class PlainLocale {
   locale_t previous_ = static_cast<locale_t>(nullptr);
 };
 
-std::string text(const char* value) { return value == nullptr ? std::string() : value; }
+// A text of the library, cut where no name of a place is as long: a damaged
+// library may answer one without end.
+std::string text(const char* value) {
+  constexpr std::size_t kLongestText = 4096;
+  return value == nullptr ? std::string() : std::string(value, strnlen(value, kLongestText));
+}
+
+// More places than any atlas has (the packaged one has about 25000): a count
+// beyond it is damage, and would take all memory to index.
+constexpr int kMostPlaces = 1000000;
+
+// The file the dynamic loader takes for a library's file name: the first of
+// its search folders that holds the name; a path as it stands; "" where no
+// folder holds it.
+std::string loaderPath(const std::string& library) {
+  if (library.empty() || library.find('/') != std::string::npos) return library;
+  void* self = dlopen(nullptr, RTLD_LAZY);
+  Dl_serinfo size{};
+  if (self == nullptr || dlinfo(self, RTLD_DI_SERINFOSIZE, &size) != 0) return {};
+  const std::unique_ptr<Dl_serinfo, decltype(&std::free)> folders(
+      static_cast<Dl_serinfo*>(std::malloc(size.dls_size)), &std::free);
+  if (!folders) return {};
+  *folders = size;
+  if (dlinfo(self, RTLD_DI_SERINFO, folders.get()) != 0) return {};
+  const Dl_serpath* folder = folders->dls_serpath;
+  for (unsigned i = 0; i < folders->dls_cnt; ++i) {
+    const std::string path = std::string(folder[i].dls_name) + "/" + library;
+    struct stat found {};
+    if (lstat(path.c_str(), &found) == 0) return path;
+  }
+  return {};
+}
+
+// Whether the file is a regular file, looked at without waiting on it: the
+// loader would wait for ever on a FIFO.
+bool regularFile(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (file < 0) return false;
+  const bool regular = fstat(file, &info) == 0 && S_ISREG(info.st_mode);
+  close(file);
+  return regular;
+}
 
 // The parts of an answer between commas, blanks trimmed.
 std::vector<std::string_view> commaParts(std::string_view answer) {
@@ -73,8 +125,20 @@ Atlas::~Atlas() { delete library_; }
 bool Atlas::load() const {
   if (tried_) return library_ != nullptr;
   tried_ = true;
-  void* handle = dlopen(libraryName_.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) return false;
+  path_ = loaderPath(libraryName_);
+  if (path_.empty()) {
+    fault_ = "missing: no " + (libraryName_.empty() ? std::string("atlas library") : libraryName_);
+    return false;
+  }
+  if (!regularFile(path_)) {
+    fault_ = "damaged: " + path_ + " is no regular file";
+    return false;
+  }
+  void* handle = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    fault_ = "damaged: " + path_ + " cannot be loaded";
+    return false;
+  }
   Library calls;
   const bool bound = bindSymbol(handle, "geonames_get_n_cities", calls.countCities) &&
                      bindSymbol(handle, "geonames_get_city", calls.city) &&
@@ -87,25 +151,45 @@ bool Atlas::load() const {
                      bindSymbol(handle, "geonames_city_get_latitude", calls.latitude) &&
                      bindSymbol(handle, "geonames_city_get_longitude", calls.longitude) &&
                      bindSymbol(handle, "geonames_city_get_population", calls.population);
-  if (!bound) return false;
+  if (!bound) {
+    fault_ = "damaged: " + path_ + " lacks the atlas's functions";
+    return false;
+  }
   const PlainLocale plain;
   const int count = calls.countCities();
-  entries_.reserve(count > 0 ? static_cast<std::size_t>(count) : 0);
-  // Only the names now: the rest of a place is read when its name is asked.
-  for (int index = 0; index < count; ++index) {
-    GeonamesCity* city = calls.city(index);
-    if (city == nullptr) continue;
-    if (auto key = nameKey(text(calls.name(city)))) entries_.push_back({std::move(*key), index});
-    calls.freeCity(city);
+  if (count < 0 || count > kMostPlaces) {
+    fault_ = "damaged: " + path_ + " claims " + std::to_string(count) + " places";
+    return false;
   }
-  std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-    return std::tie(a.key, a.index) < std::tie(b.key, b.index);
-  });
-  library_ = new Library(calls);
+  try {
+    entries_.reserve(static_cast<std::size_t>(count));
+    // Only the names now: the rest of a place is read when its name is asked.
+    for (int index = 0; index < count; ++index) {
+      GeonamesCity* city = calls.city(index);
+      if (city == nullptr) continue;
+      auto key = nameKey(text(calls.name(city)));
+      calls.freeCity(city);
+      if (key) entries_.push_back({std::move(*key), index});
+    }
+    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+      return std::tie(a.key, a.index) < std::tie(b.key, b.index);
+    });
+    library_ = new Library(calls);
+  } catch (const std::bad_alloc&) {
+    entries_ = {};
+    fault_ = "damaged: not enough memory for the " + std::to_string(count) + " places of " + path_;
+    return false;
+  }
   return true;
 }
 
 bool Atlas::available() const { return load() && !entries_.empty(); }
+
+std::string Atlas::dataFacts() const {
+  if (!load()) return fault_ + "; place names cannot be used";
+  if (entries_.empty()) return "empty: " + path_ + " has no places; place names cannot be used";
+  return std::to_string(entries_.size()) + " places in " + path_;
+}
 
 std::optional<Atlas::Candidate> Atlas::candidate(int index) const {
   const PlainLocale plain;

@@ -31,6 +31,10 @@ class Atlas {
   // Whether the atlas has places; loads it.
   [[nodiscard]] bool available() const;
 
+  // The atlas as found, for the user: "24361 places in <file>", or what is
+  // missing or damaged. Loads it.
+  [[nodiscard]] std::string dataFacts() const;
+
  private:
   struct Library;
   struct Entry {
@@ -47,6 +51,8 @@ class Atlas {
 
   std::string libraryName_;
   mutable bool tried_ = false;
+  mutable std::string path_;            // the library's file as the loader finds it
+  mutable std::string fault_;           // why the atlas cannot be used, once tried
   mutable Library* library_ = nullptr;  // never closed: the loaded code keeps state of its own
   mutable std::vector<Entry> entries_;  // sorted by key, then index
 };

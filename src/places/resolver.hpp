@@ -52,6 +52,13 @@ struct ZoneReading {
   std::string abbreviation;  // the database's, e.g. "CEST", "BDST", "LMT"
 };
 
+// What names can use on this system, said for the user: the time-zone data
+// and the atlas as they are found, or what is missing or damaged.
+struct DataFacts {
+  std::string zoneData;  // e.g. "tzdata 2025b, 597 zones in /usr/share/zoneinfo"
+  std::string atlas;     // e.g. "140971 places in /usr/lib/x86_64-linux-gnu/libgeonames.so.0"
+};
+
 // Resolves names. Every call is safe with any text (control characters,
 // invalid UTF-8, any length) and answers nothing for a name it does not know
 // or a database it cannot read.
@@ -67,6 +74,9 @@ class Resolver {
   // be read.
   [[nodiscard]] virtual std::optional<ZoneReading> readZone(std::string_view zone,
                                                             const LocalTime& local) const = 0;
+  // The data the names come from, looked at now; a resolver on no data says
+  // that it uses none.
+  [[nodiscard]] virtual DataFacts dataFacts() const { return {"not used", "not used"}; }
 };
 
 // Knows no name: every name is refused, as without the databases.

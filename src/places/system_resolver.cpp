@@ -1,5 +1,6 @@
 #include "places/system_resolver.hpp"
 
+#include <exception>
 #include <utility>
 
 #include "places/module_zones.hpp"
@@ -15,26 +16,52 @@ const Resolver& systemResolver() {
 SystemResolver::SystemResolver(const Zones& zones, std::string atlasLibrary)
     : zones_(zones), atlas_(std::move(atlasLibrary)) {}
 
+// A look-up that cannot be made (no memory, a library that fails) refuses
+// the name: the form goes on.
 std::optional<ZoneName> SystemResolver::zoneNamed(std::string_view answer) const {
-  if (auto zone = zones_.spelled(answer)) return ZoneName{std::move(*zone), std::nullopt};
-  auto place = atlas_.find(answer);
-  if (!place) return {};
-  // a place whose zone the database lacks cannot give its clocks
-  auto zone = zones_.spelled(place->zone);
-  if (!zone) return {};
-  return ZoneName{std::move(*zone), std::move(place)};
+  try {
+    if (auto zone = zones_.spelled(answer)) return ZoneName{std::move(*zone), std::nullopt};
+    auto place = atlas_.find(answer);
+    if (!place) return {};
+    // a place whose zone the database lacks cannot give its clocks
+    auto zone = zones_.spelled(place->zone);
+    if (!zone) return {};
+    return ZoneName{std::move(*zone), std::move(place)};
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 std::optional<Place> SystemResolver::placeNamed(std::string_view answer) const {
-  // without the zone database no name is known, places included
-  auto place = atlas_.find(answer);
-  if (!place || !zones_.spelled(place->zone)) return {};
-  return place;
+  try {
+    // without the zone database no name is known, places included
+    auto place = atlas_.find(answer);
+    if (!place || !zones_.spelled(place->zone)) return {};
+    return place;
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 std::optional<ZoneReading> SystemResolver::readZone(std::string_view zone,
                                                     const LocalTime& local) const {
-  return zones_.read(zone, local);
+  try {
+    return zones_.read(zone, local);
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
+DataFacts SystemResolver::dataFacts() const {
+  DataFacts facts;
+  for (const bool zoneData : {true, false}) {
+    std::string& fact = zoneData ? facts.zoneData : facts.atlas;
+    try {
+      fact = zoneData ? zones_.dataFacts() : atlas_.dataFacts();
+    } catch (const std::exception& error) {
+      fact = std::string("not read: ") + error.what();
+    }
+  }
+  return facts;
+}
 }  // namespace velorin::places

@@ -19,6 +19,9 @@ class Zones {
   // The zone's reading at a local time; nothing for an impossible date or time.
   [[nodiscard]] virtual std::optional<ZoneReading> read(std::string_view zone,
                                                         const LocalTime& local) const = 0;
+  // The database as found, for the user: its version and zones, or what is
+  // missing or damaged. A database that cannot tell says it is not known.
+  [[nodiscard]] virtual std::string dataFacts() const { return "not known"; }
 };
 
 }  // namespace velorin::places

@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 
+#include "zones/zone_files.hpp"
+
 namespace velorin::zones {
 namespace {
 
@@ -113,6 +115,16 @@ std::optional<PosixRule> PosixRule::parse(std::string_view text) {
     }
   }
   if (reader.failed() || !reader.atEnd()) return {};
+  // offsets and a summer time no clock has kept are damaged data
+  const auto beyond = [](seconds value, int widest) {
+    return std::chrono::abs(value).count() > widest;
+  };
+  if (beyond(rule.standardOffset_, kWidestOffsetSeconds) ||
+      (rule.hasSummer_ &&
+       (beyond(rule.summerOffset_, kWidestOffsetSeconds) ||
+        beyond(rule.summerOffset_ - rule.standardOffset_, kWidestSummerSeconds)))) {
+    return {};
+  }
   return rule;
 }
 

@@ -16,7 +16,9 @@ namespace velorin::zones {
 // "M3.4.4/26").
 class PosixRule {
  public:
-  // Nothing for a text that is no such rule, or a summer time without days.
+  // Nothing for a text that is no such rule, a summer time without days, or
+  // an offset or summer time beyond those clocks keep (kWidestOffsetSeconds,
+  // kWidestSummerSeconds).
   [[nodiscard]] static std::optional<PosixRule> parse(std::string_view text);
 
   // The period in force at a universal instant. Summer periods carry a save

@@ -1,19 +1,18 @@
 #include "zones/zone_database.hpp"
 
 #include <date/tz.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
 #include <iterator>
 #include <utility>
 
 #include "places/name_key.hpp"
 #include "zones/posix_rule.hpp"
+#include "zones/zone_files.hpp"
 #include "zones/zone_source.hpp"
 
 namespace velorin::zones {
@@ -29,101 +28,6 @@ using std::chrono::seconds;
 
 // Files of the zone folder that are no place's clocks.
 constexpr std::string_view kNotZones[] = {"Factory", "localtime", "posixrules"};
-
-// A zone file larger than this is damaged; the largest real one is a few
-// kilobytes.
-constexpr std::streamsize kLargestZoneFile = 1 << 20;
-
-// The folder date/tz reads the zone files from, found the way it finds it.
-std::string zoneFolder() {
-  struct stat info {};
-  if (stat("/usr/share/zoneinfo/uclibc", &info) == 0 && S_ISDIR(info.st_mode)) {
-    return "/usr/share/zoneinfo/uclibc";
-  }
-  return "/usr/share/zoneinfo";
-}
-
-// The length of a zone file's header: magic, version, fifteen reserved bytes
-// and six counts.
-constexpr std::size_t kHeaderBytes = 44;
-
-// The big-endian count at bytes[at].
-std::uint32_t countAt(const std::string& bytes, std::size_t at) {
-  std::uint32_t value = 0;
-  for (std::size_t i = 0; i < 4; ++i) {
-    value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
-  }
-  return value;
-}
-
-// The length of the data after a header at bytes[at] whose times take
-// timeBytes each; nothing where the header is not one or the data do not fit
-// the file. With `indices`, also nothing where a change names a type the data
-// lack, or a type an abbreviation they lack.
-std::optional<std::size_t> dataLength(const std::string& bytes, std::size_t at,
-                                      std::size_t timeBytes, bool indices) {
-  if (bytes.size() < at || bytes.size() - at < kHeaderBytes || bytes.compare(at, 4, "TZif") != 0) {
-    return {};
-  }
-  const std::size_t utCount = countAt(bytes, at + 20);
-  const std::size_t standardCount = countAt(bytes, at + 24);
-  const std::size_t leapCount = countAt(bytes, at + 28);
-  const std::size_t timeCount = countAt(bytes, at + 32);
-  const std::size_t typeCount = countAt(bytes, at + 36);
-  const std::size_t charCount = countAt(bytes, at + 40);
-  for (const std::size_t count :
-       {utCount, standardCount, leapCount, timeCount, typeCount, charCount}) {
-    if (count > bytes.size()) return {};
-  }
-  const std::size_t length = timeCount * (timeBytes + 1) + typeCount * 6 + charCount +
-                             leapCount * (timeBytes + 4) + standardCount + utCount;
-  const std::size_t data = at + kHeaderBytes;
-  if (bytes.size() - data < length) return {};
-  if (!indices) return length;
-  if (typeCount == 0 || (utCount != 0 && utCount != typeCount) ||
-      (standardCount != 0 && standardCount != typeCount)) {
-    return {};
-  }
-  for (std::size_t i = 0; i < timeCount; ++i) {
-    if (static_cast<unsigned char>(bytes[data + timeCount * timeBytes + i]) >= typeCount) return {};
-  }
-  const std::size_t types = data + timeCount * (timeBytes + 1);
-  for (std::size_t i = 0; i < typeCount; ++i) {
-    if (static_cast<unsigned char>(bytes[types + i * 6 + 5]) >= charCount) return {};
-  }
-  return length;
-}
-
-// Whether date/tz may read a zone file: it stops the program on a header it
-// cannot take and indexes its tables by the file's own numbers, so a damaged
-// file must never reach it. Also gives the rule the file's last line states
-// for the times after its last change, which date/tz leaves unread: without
-// it, no zone would keep summer time after 2037 ("" where the file has none).
-std::optional<std::string> checkedZoneFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return {};
-  std::string bytes(static_cast<std::size_t>(kLargestZoneFile) + 1, '\0');
-  file.read(bytes.data(), kLargestZoneFile + 1);
-  bytes.resize(static_cast<std::size_t>(file.gcount()));
-  if (bytes.size() > static_cast<std::size_t>(kLargestZoneFile)) return {};
-  if (bytes.size() < kHeaderBytes) return {};
-  const char version = bytes[4];
-  if (version != '\0' && (version < '2' || version > '9')) return {};
-  // the first data, with times of four bytes; a newer file repeats them with
-  // times of eight bytes, and its last line is the rule
-  const auto first = dataLength(bytes, 0, 4, version == '\0');
-  if (!first) return {};
-  if (version == '\0') return std::string();
-  const std::size_t second = kHeaderBytes + *first;
-  const auto length = dataLength(bytes, second, 8, true);
-  if (!length) return {};
-  const std::size_t footer = second + kHeaderBytes + *length;
-  if (bytes.size() - footer < 2 || bytes[footer] != '\n' || bytes.back() != '\n') return {};
-  std::string rule = bytes.substr(footer + 1, bytes.size() - footer - 2);
-  const bool printable =
-      std::all_of(rule.begin(), rule.end(), [](char c) { return c > ' ' && c < 0x7F; });
-  return printable ? rule : std::string();
-}
 
 // Minutes to the nearest minute; a half minute away from zero.
 int roundedMinutes(seconds value) {
@@ -229,16 +133,24 @@ const ZoneSource* ZoneDatabase::source() const {
 const std::map<std::string, std::string>& ZoneDatabase::namesByKey() const {
   if (namesByKey_) return *namesByKey_;
   namesByKey_.emplace();
+  // date/tz walks the folder at its first question: only a folder it can walk
+  // to its end, with files it reads without waiting, is handed to it
+  const ZoneFolder folder = walkZoneFolder(zoneFolder());
+  fault_ = folder.fault;
+  missing_ = folder.state == ZoneFolder::State::kMissing;
+  if (folder.state != ZoneFolder::State::kFound) return *namesByKey_;
   try {
     for (const auto& zone : date::get_tzdb().zones) {
       const std::string& name = zone.name();
-      if (std::find(std::begin(kNotZones), std::end(kNotZones), name) != std::end(kNotZones)) {
+      if (std::find(std::begin(kNotZones), std::end(kNotZones), name) != std::end(kNotZones) ||
+          folder.files.count(name) == 0) {
         continue;
       }
       if (const auto key = nameKey(name)) namesByKey_->emplace(*key, name);
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
     namesByKey_->clear();
+    fault_ = zoneFolder() + " cannot be read: " + error.what();
   }
   return *namesByKey_;
 }
@@ -265,13 +177,17 @@ const ZoneDatabase::Zone* ZoneDatabase::zone(const std::string& name) const {
   const auto known = zones_.find(name);
   if (known != zones_.end()) return known->second.get();
   // A file that fails is asked again next time: it may be mended meanwhile.
-  const auto lastRule = checkedZoneFile(zoneFolder() + "/" + name);
+  const auto lastRule = checkedZoneFile(zoneFolder(), name);
   if (!lastRule) return nullptr;
   auto zone = std::make_unique<Zone>();
+  if (!lastRule->empty()) {
+    // a rule the file states but that cannot be read is damage
+    zone->lastRule = PosixRule::parse(*lastRule);
+    if (!zone->lastRule) return nullptr;
+  }
   zone->clocks = date::locate_zone(name);
   // reads the file now, so that a damaged one fails here
   zone->lastChange = zone->clocks->get_info(date::sys_days{date::year{3000} / 1 / 1}).begin;
-  zone->lastRule = PosixRule::parse(*lastRule);
   const ZoneSource* source = this->source();
   const auto* lines = source != nullptr ? source->lines(name) : nullptr;
   if (lines != nullptr) {
@@ -305,14 +221,59 @@ std::optional<ZoneReading> ZoneDatabase::read(std::string_view zoneName,
     if (zone == nullptr) return {};
     const StandardTimes* standards = zone->standards ? &*zone->standards : nullptr;
     // A day's margin keeps the last change itself with the file's own data.
-    if (zone->lastRule &&
-        at - date::days{1} >= date::local_seconds{zone->lastChange.time_since_epoch()}) {
-      return readingOf(*zone->lastRule, at, standards);
-    }
-    return readingOf(*zone->clocks, at, standards);
+    const ZoneReading reading =
+        zone->lastRule &&
+                at - date::days{1} >= date::local_seconds{zone->lastChange.time_since_epoch()}
+            ? readingOf(*zone->lastRule, at, standards)
+            : readingOf(*zone->clocks, at, standards);
+    // an offset no clock has kept is damaged data
+    if (std::abs(reading.offsetMinutes) * 60 > kWidestOffsetSeconds) return {};
+    return reading;
   } catch (const std::exception&) {
     return {};
   }
+}
+
+std::string ZoneDatabase::dataFacts() const {
+  const std::string folder = zoneFolder();
+  std::size_t zones = 0;
+  std::vector<std::string> damaged;
+  for (const auto& [key, name] : namesByKey()) {
+    bool readable = false;
+    try {
+      readable = zone(name) != nullptr;
+    } catch (const std::exception&) {
+    }
+    if (readable) {
+      ++zones;
+    } else {
+      damaged.push_back(name);
+    }
+  }
+  if (fault_.empty()) {
+    const auto notRegular = walkZoneFolder(folder).notRegular;
+    damaged.insert(damaged.end(), notRegular.begin(), notRegular.end());
+  }
+  if (!fault_.empty()) {
+    return (missing_ ? "missing: " : "damaged: ") + fault_ + "; no name can be used";
+  }
+  if (zones == 0 && damaged.empty()) {
+    return "missing: no zone files in " + folder + "; no name can be used";
+  }
+  const std::string version = zoneDataVersion(folder);
+  std::string facts = "tzdata " + (version.empty() ? std::string("of unknown version") : version) +
+                      ", " + std::to_string(zones) + " zones in " + folder;
+  if (!damaged.empty()) {
+    // a few of them by name: enough to see what is wrong
+    constexpr std::size_t kNamed = 3;
+    std::sort(damaged.begin(), damaged.end());
+    facts += "; " + std::to_string(damaged.size()) + " damaged and refused: ";
+    for (std::size_t i = 0; i < damaged.size() && i < kNamed; ++i) {
+      facts += (i == 0 ? "" : ", ") + damaged[i];
+    }
+    if (damaged.size() > kNamed) facts += ", ...";
+  }
+  return facts;
 }
 
 }  // namespace velorin::zones

@@ -41,6 +41,11 @@ class ZoneDatabase final : public places::Zones {
   [[nodiscard]] std::optional<ZoneReading> read(std::string_view zone,
                                                 const LocalTime& local) const override;
 
+  // The database as found, for the user: "tzdata 2025b, 597 zones in
+  // /usr/share/zoneinfo", with the damaged zone files it refuses, or what is
+  // missing or damaged so that no name can be used. Reads every zone file.
+  [[nodiscard]] std::string dataFacts() const override;
+
   // Every zone name of the database, sorted.
   [[nodiscard]] std::vector<std::string> names() const;
 
@@ -53,6 +58,8 @@ class ZoneDatabase final : public places::Zones {
   std::string sourcePath_;
   mutable std::optional<std::unique_ptr<ZoneSource>> source_;
   mutable std::optional<std::map<std::string, std::string>> namesByKey_;
+  mutable std::string fault_;     // why no name can be used, "" while names can
+  mutable bool missing_ = false;  // the fault is that there is no zone folder
   mutable std::map<std::string, std::unique_ptr<Zone>> zones_;
 };
 

@@ -11,7 +11,7 @@
 namespace velorin::control {
 namespace {
 
-const ProgramFacts kFacts{"1.1.0", "/dev/lp0"};
+const ProgramFacts kFacts{"1.1.0", "/dev/lp0", {}};
 
 constexpr std::string_view kHelp =
     "Usage: velorin [--help | --version]\n"
@@ -34,7 +34,7 @@ constexpr std::string_view kHelp =
     "\n"
     "Options:\n"
     "  --help           show this help and end\n"
-    "  --version        show the version and the licence and end\n"
+    "  --version        show the version, the zone data and atlas names use, and end\n"
     "\n"
     "The manual: man velorin\n";
 
@@ -89,7 +89,7 @@ TEST(CommandLine, HelpFitsAnEightyByTwentyFourTerminal) {
 
 TEST(CommandLine, HelpNamesThePrinterOfTheBuild) {
   const std::vector<std::string> lines =
-      linesOf(answer({"--help"}, ProgramFacts{"1.1.0", "|lp -o raw"}).text);
+      linesOf(answer({"--help"}, ProgramFacts{"1.1.0", "|lp -o raw", {}}).text);
   const auto setting = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
     return line.rfind("  VELORIN_PRINTER ", 0) == 0;
   });
@@ -99,9 +99,44 @@ TEST(CommandLine, HelpNamesThePrinterOfTheBuild) {
 }
 
 TEST(CommandLine, VersionComesFromTheBuild) {
-  EXPECT_EQ(answer({"--version"}, ProgramFacts{"2.0.1", "/dev/lp0"}).text,
+  EXPECT_EQ(answer({"--version"}, ProgramFacts{"2.0.1", "/dev/lp0", {}}).text,
             "velorin 2.0.1\n"
             "Copyright (c) The Velorin developers. Free software under the MIT License.\n");
+}
+
+// The version stays the first line; the data names use follow it as found,
+// and a fact cannot act on the terminal.
+TEST(CommandLine, VersionSaysWhatTheNamesUse) {
+  const struct {
+    places::DataFacts data;
+    const char* text;
+  } kCases[] = {
+      {{"tzdata 2025b, 597 zones in /usr/share/zoneinfo", "24361 places in /lib/libgeonames.so.0"},
+       "velorin 2.0.1\n"
+       "Time-zone data: tzdata 2025b, 597 zones in /usr/share/zoneinfo\n"
+       "Atlas: 24361 places in /lib/libgeonames.so.0\n"
+       "Copyright (c) The Velorin developers. Free software under the MIT License.\n"},
+      {{"missing: no folder /usr/share/zoneinfo; no name can be used",
+        "damaged: /lib/libgeonames.so.0 is no regular\x1b[2J file; place names cannot be used"},
+       "velorin 2.0.1\n"
+       "Time-zone data: missing: no folder /usr/share/zoneinfo; no name can be used\n"
+       "Atlas: damaged: /lib/libgeonames.so.0 is no regular?[2J file; place names cannot be used\n"
+       "Copyright (c) The Velorin developers. Free software under the MIT License.\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    int asked = 0;
+    const ProgramFacts facts{"2.0.1", "/dev/lp0", [&] {
+                               ++asked;
+                               return c.data;
+                             }};
+    EXPECT_EQ(answer({"--version"}, facts).text, c.text);
+    EXPECT_EQ(asked, 1);
+    // only --version looks at the data
+    answer({"--help"}, facts);
+    answer({"--version", "x"}, facts);
+    EXPECT_EQ(asked, 1);
+  }
 }
 
 TEST(CommandLine, AnyOtherCommandLineIsOneLineOnStandardErrorWithStatus2) {

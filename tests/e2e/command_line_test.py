@@ -40,9 +40,11 @@ class CommandLine(unittest.TestCase):
                 lines = result.stdout.decode("utf-8").split("\n")
                 self.assertEqual((lines[0], lines[-2], lines[-1]), (first, last, ""))
 
-    def test_version_is_the_version_line_and_the_licence_line(self):
-        self.assertEqual(run("--version").stdout.decode("utf-8"),
-                         f"{version_line()}\n{LICENCE_LINE}\n")
+    def test_version_is_the_version_line_the_data_names_use_and_the_licence_line(self):
+        lines = run("--version").stdout.decode("utf-8").split("\n")
+        self.assertEqual([lines[0], lines[3:]], [version_line(), [LICENCE_LINE, ""]])
+        self.assertEqual([line.split(": ", 1)[0] for line in lines[1:3]],
+                         ["Time-zone data", "Atlas"])
 
     def test_help_names_the_printer_setting_of_the_build(self):
         printer = config()["printers"]["command"]

@@ -86,5 +86,30 @@ TEST(PosixRule, RefusesWhatIsNoRule) {
   }
 }
 
+// Offsets beyond 16 h and summer times beyond 3 h are damaged data; the
+// widest the database keeps are taken.
+TEST(PosixRule, RefusesOffsetsNoClockKept) {
+  const struct {
+    const char* text;
+    bool taken;
+  } kCases[] = {
+      {"<+14>-14", true},
+      {"<-16>16", true},
+      {"<+1601>-16:01", false},
+      {"<-17>17", false},
+      {"CET-1CEST+167,M3.5.0,M10.5.0/3", false},
+      {"CET-1CEST-4,M3.5.0,M10.5.0/3", true},
+      {"CET-1CEST-4:01,M3.5.0,M10.5.0/3", false},
+      {"CET-1CEST+2,M3.5.0,M10.5.0/3", true},
+      {"CET-1CEST+2:01,M3.5.0,M10.5.0/3", false},
+      {"<+14>-14<+17>-17,M3.5.0,M10.5.0/3", false},
+      {"<+02>-2<+00>-0,M10.5.0/3,M3.5.0/2", true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(PosixRule::parse(c.text).has_value(), c.taken);
+  }
+}
+
 }  // namespace
 }  // namespace velorin::zones

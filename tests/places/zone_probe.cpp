@@ -1,8 +1,9 @@
 // Reads "zone year month day hour minute" lines and prints for each what the
 // system resolver makes of it: universal time in minutes from 1970, the
 // summer minutes, the clock case and the abbreviation, or "none". With
-// --zones, prints every zone name of the database instead; with --names,
-// reads answers and prints the zone and the place each names, or "none".
+// --zones, prints every zone name of the database instead, with --facts what
+// the database says of itself; with --names, reads answers and prints the
+// zone and the place each names, or "none".
 #include <date/date.h>
 
 #include <iostream>
@@ -36,6 +37,10 @@ int main(int argc, char** argv) {
   const velorin::zones::ZoneDatabase database;
   if (argc == 2 && std::string(argv[1]) == "--zones") {
     for (const auto& name : database.names()) std::cout << name << '\n';
+    return 0;
+  }
+  if (argc == 2 && std::string(argv[1]) == "--facts") {
+    std::cout << database.dataFacts() << '\n';
     return 0;
   }
   if (argc == 2 && std::string(argv[1]) == "--names") {
