@@ -13,11 +13,11 @@
 #include "console/console.hpp"
 #include "control/command_line.hpp"
 #include "control/program.hpp"
-#include "places/system_resolver.hpp"
 #include "printer/device_printer.hpp"
 #include "printer/printer.hpp"
 #include "terminal/terminal_console.hpp"
 #include "terminal/terminal_session.hpp"
+#include "zones/database_resolver.hpp"
 
 namespace {
 
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
         terminal, terminal);
     status = control::runProgram(terminal, *printer,
                                  control::Settings{settings::kDedication, settings::kNotice},
-                                 places::systemResolver());
+                                 zones::databaseResolver());
   } catch (const console::SessionEnd& end) {
     status = end.exitStatus();
     message = end.what();

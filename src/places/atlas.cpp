@@ -105,8 +105,6 @@ bool Atlas::load() const {
   return true;
 }
 
-bool Atlas::available() const { return load() && !entries_.empty(); }
-
 std::optional<Atlas::Candidate> Atlas::candidate(int index) const {
   const PlainLocale plain;
   GeonamesCity* city = library_->city(index);

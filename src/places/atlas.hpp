@@ -28,9 +28,6 @@ class Atlas {
   // prefixes, no guessing.
   [[nodiscard]] std::optional<Place> find(std::string_view answer) const;
 
-  // Whether the atlas has places; loads it.
-  [[nodiscard]] bool available() const;
-
  private:
   struct Library;
   struct Entry {
