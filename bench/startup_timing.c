@@ -7,7 +7,8 @@
 
    Each run times every program once, in an order that turns from run to run,
    after one run that is not counted. A program still running after its
-   burst is ended with SIGTERM. Prints "LABEL MEDIAN_MS MIN_MS" for each. */
+   burst is ended with SIGTERM (SIGKILL a second later). Prints "LABEL MEDIAN_MS MIN_MS" for each.
+ */
 #define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
@@ -100,12 +101,20 @@ static double timeOnce(const struct Program* program) {
     return -1;
   }
   const double last = lastByteAfter(master, program->marker);
+  /* ended by SIGTERM, or by SIGKILL when it has not ended a second later */
   kill(pid, SIGTERM);
-  char drain[4096];
-  while (read(master, drain, sizeof drain) > 0) {
-  }
+  const double killAt = nowMs() + 1000;
   int status = 0;
-  waitpid(pid, &status, 0);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    struct pollfd output = {master, POLLIN, 0};
+    char drain[4096];
+    if (poll(&output, 1, 10) > 0 && read(master, drain, sizeof drain) <= 0) poll(NULL, 0, 1);
+    if (nowMs() > killAt) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+  }
   close(master);
   return last < 0 ? -1 : last - start;
 }
