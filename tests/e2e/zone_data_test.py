@@ -90,7 +90,10 @@ class ZoneData(unittest.TestCase):
     def test_names_resolve_with_the_zone_data_and_are_refused_without_them(self):
         missing = namespace_missing()
         if missing:
-            self.skipTest(f"no mount namespace ({missing})")
+            # CTest counts exit status 77 as a skipped test
+            print(f"no mount namespace ({missing}): skipped", file=sys.stderr)
+            sys.stderr.flush()
+            os._exit(77)
         refused = form_screen(ANSWERS[:3])
         for what, damage, resolves in ZONE_CASES:
             with self.subTest(what):
