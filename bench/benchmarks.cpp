@@ -2,6 +2,7 @@
 //   chart/<system>      a confirmed record to the complete chart state
 //   chartFresh/<system> the same for a new birth drawn on every call
 //   mathFloor/<system>  the maths library calls one such chart makes, alone
+//   mathFloorFresh/<system> the same for the calls of fresh births
 //   mathChain/<system>  the same calls one after the other (latency, not throughput)
 //   report              screen and printer output of one chart (print mode)
 //   cycle               one whole cycle on the virtual console, print mode
@@ -39,7 +40,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const control::Settings kSettings{"Benchmark", "Computed with Velorin from its built-in tables"};
-constexpr std::uint64_t kFreshSeed = 20;
 
 [[nodiscard]] double seconds(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double>(to - from).count();
@@ -156,17 +156,17 @@ template <bool kChained>
   return result;
 }
 
-[[nodiscard]] std::vector<const ChartCalls*> tracesOf(houses::HouseSystem system) {
+[[nodiscard]] std::vector<const ChartCalls*> tracesOf(houses::HouseSystem system, bool fresh) {
   std::vector<const ChartCalls*> charts;
   for (const ChartCalls& c : traces()) {
-    if (c.houseSystem == static_cast<int>(system)) charts.push_back(&c);
+    if (c.houseSystem == static_cast<int>(system) && c.fresh == fresh) charts.push_back(&c);
   }
   return charts;
 }
 
-template <double (*Replay)(const ChartCalls&)>
+template <double (*Replay)(const ChartCalls&), bool kFresh = false>
 void replayCalls(benchmark::State& state, houses::HouseSystem system) {
-  const std::vector<const ChartCalls*> charts = tracesOf(system);
+  const std::vector<const ChartCalls*> charts = tracesOf(system, kFresh);
   if (charts.empty()) {
     state.SkipWithError("no maths trace: run velorin_libm_count --trace first");
     return;
@@ -186,6 +186,11 @@ void BM_MathFloor(benchmark::State& state, houses::HouseSystem system) {
 }
 void BM_MathChain(benchmark::State& state, houses::HouseSystem system) {
   replayCalls<replay<true>>(state, system);
+}
+// The floor of chartFresh: the calls of fresh births, which the processor
+// cannot learn from a few charts repeated, as the fixed floor's.
+void BM_MathFloorFresh(benchmark::State& state, houses::HouseSystem system) {
+  replayCalls<replay<false>, true>(state, system);
 }
 
 void BM_Report(benchmark::State& state) {
@@ -284,6 +289,11 @@ BENCHMARK_CAPTURE(BM_MathFloor, placidus, houses::HouseSystem::placidus)
     ->Name("mathFloor/placidus");
 BENCHMARK_CAPTURE(BM_MathFloor, koch, houses::HouseSystem::koch)->Name("mathFloor/koch");
 BENCHMARK_CAPTURE(BM_MathFloor, equal, houses::HouseSystem::equal)->Name("mathFloor/equal");
+BENCHMARK_CAPTURE(BM_MathFloorFresh, placidus, houses::HouseSystem::placidus)
+    ->Name("mathFloorFresh/placidus");
+BENCHMARK_CAPTURE(BM_MathFloorFresh, koch, houses::HouseSystem::koch)->Name("mathFloorFresh/koch");
+BENCHMARK_CAPTURE(BM_MathFloorFresh, equal, houses::HouseSystem::equal)
+    ->Name("mathFloorFresh/equal");
 BENCHMARK_CAPTURE(BM_MathChain, placidus, houses::HouseSystem::placidus)
     ->Name("mathChain/placidus");
 BENCHMARK_CAPTURE(BM_MathChain, koch, houses::HouseSystem::koch)->Name("mathChain/koch");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <span>
@@ -49,6 +50,11 @@ class BirthDraw {
   }
   std::mt19937_64 engine_;
 };
+
+// The seed of the fresh births: chartFresh draws from it, and the fresh floor
+// replays the maths calls of the first kFreshBirths it draws.
+inline constexpr std::uint64_t kFreshSeed = 20;
+inline constexpr std::size_t kFreshBirths = 256;
 
 inline constexpr houses::HouseSystem kHouseSystems[] = {
     houses::HouseSystem::placidus, houses::HouseSystem::koch, houses::HouseSystem::equal};

@@ -3,7 +3,8 @@
 // comes through the recording wrappers below. Built twice: against the
 // libraries as built (the calls that reach the maths library, after sqrt and
 // floor became instructions and a sine and cosine of one angle one sincos:
-// the trace that mathFloor replays), and against copies of the libraries
+// the trace that mathFloor replays, with the calls of the fresh births that
+// mathFloorFresh replays), and against copies of the libraries
 // compiled without builtins (every call as the source writes it, for the
 // table only).
 #include <array>
@@ -153,6 +154,20 @@ int main(int argc, char** argv) {
   std::vector<ChartCalls> all;
   for (const velorin::houses::HouseSystem system : velorin::bench::kHouseSystems) {
     velorin::bench::ChartHarness harness(system, velorin::entry::kPrintMode);
+    // the fresh births as chartFresh draws them, for the trace only
+    velorin::bench::BirthDraw draw(velorin::bench::kFreshSeed);
+    for (std::size_t i = 0; i < velorin::bench::kFreshBirths; ++i) {
+      const velorin::entry::BirthRecord record = draw.next(system, velorin::entry::kPrintMode);
+      velorin::chart::ChartState chart;
+      gCalls = ChartCalls{};
+      gCalls.houseSystem = static_cast<int>(system);
+      gCalls.recordIndex = i;
+      gCalls.fresh = true;
+      gRecording = true;
+      harness.compute(record, chart);
+      gRecording = false;
+      all.push_back(gCalls);
+    }
     Row row;
     row.system = velorin::bench::houseSystemName(system);
     for (std::size_t i = 0; i < harness.size(); ++i) {

@@ -34,7 +34,8 @@ std::size_t ChartCalls::totalCalls() const noexcept {
 
 void writeTrace(std::ostream& out, const std::vector<ChartCalls>& charts) {
   for (const ChartCalls& chart : charts) {
-    out << "chart " << chart.houseSystem << ' ' << chart.recordIndex << '\n';
+    out << (chart.fresh ? "fresh " : "chart ") << chart.houseSystem << ' ' << chart.recordIndex
+        << '\n';
     for (std::size_t f = 0; f < kMathFunctionCount; ++f) {
       const auto& args = chart.arguments[f];
       const std::size_t step = argumentCount(static_cast<MathFunction>(f));
@@ -58,8 +59,9 @@ std::vector<ChartCalls> readTrace(const std::string& path) {
     std::istringstream fields(line);
     std::string word;
     fields >> word;
-    if (word == "chart") {
+    if (word == "chart" || word == "fresh") {
       current = ChartCalls{};
+      current.fresh = word == "fresh";
       fields >> current.houseSystem >> current.recordIndex;
       open = true;
     } else if (word == "end") {

@@ -49,7 +49,8 @@ inline constexpr std::array<const char*, kMathFunctionCount> kMathFunctionNames 
 
 struct ChartCalls {
   int houseSystem = 0;
-  std::size_t recordIndex = 0;
+  std::size_t recordIndex = 0;  // of the fixed births, or of the fresh ones drawn
+  bool fresh = false;           // a fresh birth's calls
   // Arguments per function, the two of a call in turn.
   std::array<std::vector<double>, kMathFunctionCount> arguments;
 
@@ -59,7 +60,8 @@ struct ChartCalls {
   [[nodiscard]] std::size_t totalCalls() const noexcept;
 };
 
-// Text form, one line per call with the arguments as exact hexadecimal floats:
+// Text form, one line per call with the arguments as exact hexadecimal floats
+// ("fresh" in place of "chart" for a fresh birth):
 //   chart <houseSystem> <recordIndex>
 //   <function> <x> [<y>]
 //   end

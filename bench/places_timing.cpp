@@ -1,11 +1,10 @@
 // Times the look-up of names in fresh processes, as the program looks them
-// up: the first name of a program (with the loading of the zone module, the
-// C++ library it brings, the zone database and the atlas) and each later one.
-// Linked as the program is, with the C++ runtime inside.
+// up: the first name of a program (with the reading of the zone database and
+// the loading of the atlas) and each later one. Linked as the program is.
 //   velorin_places_timing [runs]   medians over that many processes (5)
 //   velorin_places_timing --once   one process: "first_ms later_ms"
-// Each process also checks that the atlas library and the zone module stay
-// out of it until the first name, and that the first name brings them in.
+// Each process also checks that the atlas library stays out of it until the
+// first name, and that the first name brings it in.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "places/module_zones.hpp"
-#include "places/system_resolver.hpp"
+#include "places/atlas.hpp"
+#include "zones/database_resolver.hpp"
 
 namespace {
 
@@ -45,17 +44,16 @@ bool mapped(const char* name) {
 }
 
 int once() {
-  const velorin::places::ModuleZones module(VELORIN_BUILT_ZONE_MODULE);
-  const velorin::places::SystemResolver resolver(module);
-  if (mapped(velorin::places::kAtlasLibrary) || mapped("/velorin-zones.so")) {
-    std::fprintf(stderr, "the atlas or the zone module was loaded before the first name\n");
+  const velorin::places::Resolver& resolver = velorin::zones::databaseResolver();
+  if (mapped(velorin::places::kAtlasLibrary)) {
+    std::fprintf(stderr, "the atlas was loaded before the first name\n");
     return 1;
   }
   const auto start = Clock::now();
   if (!lookUp(resolver, "London")) return 1;
   const double first = millisecondsSince(start);
-  if (!mapped(velorin::places::kAtlasLibrary) || !mapped("/velorin-zones.so")) {
-    std::fprintf(stderr, "the first name did not load the atlas and the zone module\n");
+  if (!mapped(velorin::places::kAtlasLibrary)) {
+    std::fprintf(stderr, "the first name did not load the atlas\n");
     return 1;
   }
   const char* kLater[] = {"Paris, Texas",  "Zurich",  "Sao Paulo", "London, Ontario", "New York",
@@ -114,7 +112,7 @@ int main(int argc, char** argv) {
   double first = 0;
   double later = 0;
   if (!timed(argv[0], runs, first, later)) return 1;
-  std::printf("atlas or zone module loaded before the first name: no (%d processes)\n", runs);
+  std::printf("atlas loaded before the first name: no (%d processes)\n", runs);
   std::printf("first name, with loading: %8.3f ms (limit 150 ms)%s\n", first,
               first < 150 ? "" : " OVER THE LIMIT");
   std::printf("each later name:          %8.3f ms (limit 10 ms; the slowest of ten)%s\n", later,

@@ -1,24 +1,20 @@
 #!/usr/bin/python3
-"""Start-up, first-page latency and peak memory of the real program.
+"""First-page latency and peak memory of the real program (its start-up is
+timed by the lean harness, startup_timing.c).
 
 Runs the program under a pseudo-terminal of 80x25 (TERM=xterm) and times what
 the user waits for:
-  startup     fork/exec until the last byte of the complete entry form (the
-              output burst that contains "Data correct", followed by silence)
-  limit       the same for the smallest curses program (--limit), started
-              just before the program in every run: fork/exec until its last
-              byte, as it ends
   first_page  the Enter that answers "Data correct" until the last byte of the
               first report page (the burst that ends with "Press any key to
               continue")
 Each run then pages through the report in screen mode, answers "y", fills a
 second form in print mode and ends with "n"; the peak resident memory of that
 whole session is the program's VmHWM at the last prompt. Medians over the
-runs are printed as JSON, with the numbers of runs in which the atlas library
-and the zone module were in the program at the last prompt: the answers name
-no zone or place, so both must be none.
+runs are printed as JSON, with the number of runs in which the atlas library
+was in the program at the last prompt: the answers name no zone or place, so
+it must be none.
 
-  pty_timing.py PROGRAM [--runs N] [--limit MINIMAL_CURSES_PROGRAM]
+  pty_timing.py PROGRAM [--runs N]
 """
 
 import argparse
@@ -35,7 +31,6 @@ import termios
 import time
 
 ATLAS_LIBRARY = "libgeonames.so"
-ZONE_MODULE = "/velorin-zones.so"
 QUIET_S = 0.08  # silence that ends an output burst
 TIMEOUT_S = 20.0
 
@@ -104,10 +99,6 @@ class Session:
         """Whether the atlas library is mapped into the program."""
         return self.mapped(ATLAS_LIBRARY)
 
-    def module_loaded(self):
-        """Whether the zone module is mapped into the program."""
-        return self.mapped(ZONE_MODULE)
-
     def mapped(self, name):
         with open("/proc/%d/maps" % self.pid) as f:
             return any(name in line for line in f)
@@ -135,24 +126,6 @@ def until_prompt(session, text):
     return text
 
 
-LIMIT_MARKER = "Minimal curses program"
-
-
-def limit_run(program):
-    """Start-up of the smallest curses program: until the last byte it sends."""
-    s = Session(program)
-    try:
-        done, _ = s.burst(LIMIT_MARKER)
-    except RuntimeError:
-        os.kill(s.pid, signal.SIGTERM)
-        os.waitpid(s.pid, 0)
-        raise
-    s.finish()
-    if not os.WIFEXITED(s.status) or os.WEXITSTATUS(s.status) != 0:
-        raise RuntimeError("%s ended with status %r" % (program, s.status))
-    return done - s.start
-
-
 def one_run(program):
     s = Session(program)
     try:
@@ -165,8 +138,7 @@ def one_run(program):
 
 
 def scripted_session(s):
-    form_done, _ = s.burst("Data correct")
-    startup = form_done - s.start
+    s.burst("Data correct")
 
     for answer in ANSWERS:
         s.send(answer + "\r")
@@ -188,50 +160,32 @@ def scripted_session(s):
     s.burst("Another horoscope")
     rss = s.peak_rss_mb()
     atlas = s.atlas_loaded()
-    module = s.module_loaded()
     s.send("n")
     s.finish()
     if not os.WIFEXITED(s.status) or os.WEXITSTATUS(s.status) != 0:
         raise RuntimeError("program ended with status %r" % s.status)
-    return startup, first_page, rss, atlas, module
+    return first_page, rss, atlas
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("program")
     parser.add_argument("--runs", type=int, default=15)
-    parser.add_argument("--limit")
     args = parser.parse_args()
-    startups, pages, rss, limits = [], [], [], []
+    pages, rss = [], []
     atlas_runs = 0
-    module_runs = 0
     for _ in range(args.runs):
-        if args.limit:
-            limits.append(limit_run(args.limit) * 1000.0)
-        a, b, c, atlas, module = one_run(args.program)
-        startups.append(a * 1000.0)
-        pages.append(b * 1000.0)
-        rss.append(c)
+        page, peak, atlas = one_run(args.program)
+        pages.append(page * 1000.0)
+        rss.append(peak)
         atlas_runs += atlas
-        module_runs += module
-    result = {}
-    if limits:
-        result = {
-            "limit_ms": statistics.median(limits),
-            "limit_ms_min": min(limits),
-            "startup_ratio": statistics.median(startups) / statistics.median(limits),
-        }
     print(json.dumps({
-        **result,
         "runs": args.runs,
-        "startup_ms": statistics.median(startups),
-        "startup_ms_min": min(startups),
         "first_page_ms": statistics.median(pages),
         "first_page_ms_min": min(pages),
         "rss_mb": statistics.median(rss),
         "rss_mb_max": max(rss),
         "atlas_loaded_runs": atlas_runs,
-        "zone_module_loaded_runs": module_runs,
     }))
 
 

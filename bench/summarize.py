@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Prints the benchmark table and the one summary line from the files that
 bench/run collected: Google Benchmark's JSON, the maths call counts, the
-callgrind instruction counts and the pseudo-terminal timings.
+callgrind instruction counts, the start-up timings of the lean harness and the
+pseudo-terminal timings.
 
-  summarize.py --bench FILE --counts FILE --instructions FILE [--pty FILE]
+  summarize.py --bench FILE --counts FILE --instructions FILE [--startup FILE] [--pty FILE]
 """
 
 import argparse
@@ -44,6 +45,7 @@ def main():
     parser.add_argument("--bench", required=True)
     parser.add_argument("--counts", required=True)
     parser.add_argument("--instructions", required=True)
+    parser.add_argument("--startup")
     parser.add_argument("--pty")
     args = parser.parse_args()
 
@@ -56,6 +58,18 @@ def main():
                 pty = json.load(f)
         except (OSError, ValueError):
             pty = {}
+
+    # label: (median ms, fastest ms), from startup_timing
+    startup = {}
+    if args.startup:
+        try:
+            with open(args.startup) as f:
+                for line in f:
+                    fields = line.split()
+                    if len(fields) == 3:
+                        startup[fields[0]] = (float(fields[1]), float(fields[2]))
+        except (OSError, ValueError):
+            startup = {}
 
     def ns(name):
         r = runs.get(name)
@@ -72,6 +86,7 @@ def main():
     row = "%-30s %10s %9s %9s %10s %14s"
     print(row % ("benchmark", "ns/op", "/floor", "/chain", "allocs/op", "instructions"))
     ratios = {}
+    fresh_ratios = {}
     for system in SYSTEMS:
         chart = ns("chart/" + system)
         floor = ns("mathFloor/" + system)
@@ -82,11 +97,17 @@ def main():
         print(row % ("chart/" + system, fmt(chart, ".0f"), fmt(ratio, ".2f"),
                      fmt(chart / chain if chart and chain else None, ".2f"), fmt(allocs, ".1f"),
                      fmt(instructions.get("chart/" + system), ".0f")))
+        # a fresh birth against the floor of fresh births' calls
         fresh = ns("chartFresh/" + system)
-        print(row % ("chartFresh/" + system, fmt(fresh, ".0f"),
-                     fmt(fresh / floor if fresh and floor else None, ".2f"), "", "", ""))
+        fresh_floor = ns("mathFloorFresh/" + system)
+        fresh_ratios[system] = fresh / fresh_floor if fresh and fresh_floor else None
+        print(row % ("chartFresh/" + system, fmt(fresh, ".0f"), fmt(fresh_ratios[system], ".2f"),
+                     "", "", ""))
         calls = runs.get("mathFloor/" + system, {}).get("calls_per_chart")
         print(row % ("mathFloor/" + system, fmt(floor, ".0f"), "", "", "", fmt(calls, ".0f") + " calls"))
+        calls = runs.get("mathFloorFresh/" + system, {}).get("calls_per_chart")
+        print(row % ("mathFloorFresh/" + system, fmt(fresh_floor, ".0f"), "", "", "",
+                     fmt(calls, ".0f") + " calls"))
         print(row % ("mathChain/" + system, fmt(chain, ".0f"), "", "", "", ""))
     report = ns("report")
     print(row % ("report", fmt(report, ".0f"), "", "",
@@ -102,34 +123,43 @@ def main():
         print(row % ("session of %d, per cycle" % n, fmt(per_cycle, ".0f"), "", "",
                      fmt(r.get("allocs_per_cycle"), ".1f"), ""))
     print()
+    program = startup.get("program", (None, None))
+    floor_cxx = startup.get("curses_cxx", (None, None))
+    floor_c = startup.get("curses_c", (None, None))
+    ratio = program[0] / floor_cxx[0] if program[0] and floor_cxx[0] else None
+    ratio_c = program[0] / floor_c[0] if program[0] and floor_c[0] else None
+    print("start-up under a pseudo-terminal, lean harness (medians):")
+    print("  program to complete form    %s ms (min %s)" % (fmt(program[0], ".2f"),
+                                                              fmt(program[1], ".2f")))
+    print("  smallest curses program C++ %s ms (min %s); program / that %s" % (
+        fmt(floor_cxx[0], ".2f"), fmt(floor_cxx[1], ".2f"), fmt(ratio, ".2f")))
+    print("  smallest curses program C   %s ms (min %s); program / that %s" % (
+        fmt(floor_c[0], ".2f"), fmt(floor_c[1], ".2f"), fmt(ratio_c, ".2f")))
+    print()
     print("real program under a pseudo-terminal (%s runs, medians):" % pty.get("runs", "-"))
-    print("  start-up to complete form   %s ms (min %s)" % (
-        fmt(pty.get("startup_ms"), ".2f"), fmt(pty.get("startup_ms_min"), ".2f")))
-    print("  smallest curses program     %s ms (min %s); start-up / that %s" % (
-        fmt(pty.get("limit_ms"), ".2f"), fmt(pty.get("limit_ms_min"), ".2f"),
-        fmt(pty.get("startup_ratio"), ".2f")))
     print("  Data correct to first page  %s ms (min %s)" % (
         fmt(pty.get("first_page_ms"), ".2f"), fmt(pty.get("first_page_ms_min"), ".2f")))
     print("  peak RSS over the session   %s MB (max %s)" % (
         fmt(pty.get("rss_mb"), ".1f"), fmt(pty.get("rss_mb_max"), ".1f")))
     print("  atlas loaded without a name %s of %s runs" % (
         fmt(pty.get("atlas_loaded_runs"), "d"), pty.get("runs", "-")))
-    print("  zone module loaded without a name %s of %s runs" % (
-        fmt(pty.get("zone_module_loaded_runs"), "d"), pty.get("runs", "-")))
     print()
 
     chart_report = ns("chart/placidus") + report if ns("chart/placidus") and report else None
     fresh = ns("chartFresh/placidus")
-    print("summary: chart/mathFloor %s; %s; chart+report_us=%s; chart_fresh_us=%s; cycle_us=%s; "
-          "startup_ms=%s; startup_ratio=%s; first_page_ms=%s; rss_mb=%s" % (
+    print("summary: chart/mathFloor %s; chartFresh/mathFloorFresh %s; %s; chart+report_us=%s; "
+          "chart_fresh_us=%s; cycle_us=%s; startup_ms=%s; startup_ratio=%s; startup_ratio_c=%s; "
+          "first_page_ms=%s; rss_mb=%s" % (
               " ".join("%s=%s" % (s, fmt(ratios[s], ".2f")) for s in SYSTEMS),
+              " ".join("%s=%s" % (s, fmt(fresh_ratios[s], ".2f")) for s in SYSTEMS),
               "; ".join("instructions_%s=%s" % (s, fmt(instructions.get("chart/" + s), ".0f"))
                         for s in SYSTEMS),
               fmt(chart_report / 1000.0 if chart_report else None, ".1f"),
               fmt(fresh / 1000.0 if fresh else None, ".1f"),
               fmt(cycle / 1000.0 if cycle else None, ".1f"),
-              fmt(pty.get("startup_ms"), ".1f"),
-              fmt(pty.get("startup_ratio"), ".2f"),
+              fmt(program[0], ".2f"),
+              fmt(ratio, ".2f"),
+              fmt(ratio_c, ".2f"),
               fmt(pty.get("first_page_ms"), ".1f"),
               fmt(pty.get("rss_mb"), ".1f")))
 

@@ -1,7 +1,7 @@
-# Installation and the Debian package: the program in bin/, its zone module in
-# a folder of its own under the libraries (where the program looks for it, see
-# cmake/Program.cmake), its manual page in share/man/man1/, the copyright file
-# and the changelog in share/doc/velorin/.
+# Installation and the Debian package: the program in bin/, its manual page in
+# share/man/man1/, the copyright file and the changelog in share/doc/velorin/.
+
+include(GNUInstallDirs)
 
 # Folders made by the installation are 755 whatever the umask of the builder.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -75,18 +75,12 @@ file(WRITE ${velorin_doc_dir}/copyright.new
      "Upstream-Name: velorin\n"
      "Comment: The program holds or uses the work of others:\n"
      " .\n"
-     " Parts of the GCC runtime libraries (libstdc++ and libgcc), linked into the\n"
-     " program: Copyright Free Software Foundation, Inc., under the GNU General\n"
-     " Public License version 3 (GPL-3, /usr/share/common-licenses/GPL-3) with the\n"
-     " GCC Runtime Library Exception version 3.1, which allows them in a program\n"
-     " under any licence.\n"
-     " .\n"
      " For the names of zones and places:\n"
      " .\n"
-     " Code of the date/tz headers, compiled into the zone module velorin-zones.so,\n"
-     " and its library (package libdate-tz3), which the module loads: Copyright\n"
-     " 2015 Howard Hinnant and others, under the Expat licence, whose notice is\n"
-     " the one below.\n"
+     " Code of the date/tz headers, compiled into the program, and its library\n"
+     " (package libdate-tz3), which the program links: Copyright 2015 Howard\n"
+     " Hinnant and others, under the Expat licence, whose notice is the one\n"
+     " below.\n"
      " .\n"
      " The time-zone database (package tzdata): in the public domain.\n"
      " .\n"
@@ -119,20 +113,14 @@ add_custom_target(velorin_documents ALL
                   DEPENDS ${velorin_doc_dir}/velorin.1.gz ${velorin_doc_dir}/changelog.gz)
 
 install(TARGETS velorin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# A module is no library of the system: not executable, as lintian wants it.
-install(TARGETS velorin-zones LIBRARY DESTINATION ${VELORIN_ZONE_MODULE_INSTALL_DIR}
-        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 # A stripped installation also drops the compilers' version notes, as Debian's
 # own packages do.
-foreach(velorin_installed IN ITEMS ${CMAKE_INSTALL_BINDIR}/velorin
-                                   ${VELORIN_ZONE_MODULE_INSTALL_DIR}/velorin-zones.so)
-  install(CODE "
-    if(CMAKE_INSTALL_DO_STRIP)
-      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
-                      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${velorin_installed}\"
-                      COMMAND_ERROR_IS_FATAL ANY)
-    endif()")
-endforeach()
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/velorin\"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
 install(FILES ${velorin_doc_dir}/velorin.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${velorin_doc_dir}/copyright ${velorin_doc_dir}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -159,8 +147,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Print mode through a CUPS queue runs lp.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client")
-# The libraries the program and its zone module link decide the dependencies;
-# without the Debian tool that reads them, name the ones they link.
+# The libraries the program links decide the dependencies; without the Debian
+# tool that reads them, name the ones it links.
 # The zone database and the atlas library are read at run time, not linked:
 # no tool finds them, so they are named here too.
 find_program(VELORIN_DPKG_SHLIBDEPS dpkg-shlibdeps)

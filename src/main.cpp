@@ -13,11 +13,11 @@
 #include "console/console.hpp"
 #include "control/command_line.hpp"
 #include "control/program.hpp"
-#include "places/system_resolver.hpp"
 #include "printer/device_printer.hpp"
 #include "printer/printer.hpp"
 #include "terminal/terminal_console.hpp"
 #include "terminal/terminal_session.hpp"
+#include "zones/database_resolver.hpp"
 
 namespace {
 
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   if (const auto answer = control::answerCommandLine(
           std::vector<std::string_view>(argv + 1, argv + argc),
           control::ProgramFacts{settings::kVersion, settings::kPrinterDevice,
-                                [] { return places::systemResolver().dataFacts(); }})) {
+                                [] { return zones::databaseResolver().dataFacts(); }})) {
     const bool toOutput = answer->stream == control::OutputStream::standardOutput;
     if (!writeAll(toOutput ? STDOUT_FILENO : STDERR_FILENO, answer->text) && toOutput) {
       printError(std::string("velorin: standard output: ") + std::strerror(errno));
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
         terminal, terminal);
     status = control::runProgram(terminal, *printer,
                                  control::Settings{settings::kDedication, settings::kNotice},
-                                 places::systemResolver());
+                                 zones::databaseResolver());
   } catch (const console::SessionEnd& end) {
     status = end.exitStatus();
     message = end.what();

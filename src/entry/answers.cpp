@@ -317,11 +317,11 @@ std::vector<std::string> nameNotes(const ResolvedNames& names, const BirthRecord
         break;
       case places::ClockCase::kSkipped:
         notes.push_back(noteLine("The clocks skipped " + record.timeText +
-                                 " there: the offset before the change is used"));
+                                 " there: " + std::string(places::kClockChangeRule.skippedNote)));
         break;
       case places::ClockCase::kRepeated:
-        notes.push_back(noteLine(record.timeText +
-                                 " occurred twice there: the earlier (summer time) one is used"));
+        notes.push_back(noteLine(record.timeText + " occurred twice there: " +
+                                 std::string(places::kClockChangeRule.repeatedNote)));
         break;
       case places::ClockCase::kOrdinary:
         break;

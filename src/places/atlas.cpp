@@ -183,8 +183,6 @@ bool Atlas::load() const {
   return true;
 }
 
-bool Atlas::available() const { return load() && !entries_.empty(); }
-
 std::string Atlas::dataFacts() const {
   if (!load()) return fault_ + "; place names cannot be used";
   if (entries_.empty()) return "empty: " + path_ + " has no places; place names cannot be used";

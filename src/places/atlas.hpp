@@ -28,9 +28,6 @@ class Atlas {
   // prefixes, no guessing.
   [[nodiscard]] std::optional<Place> find(std::string_view answer) const;
 
-  // Whether the atlas has places; loads it.
-  [[nodiscard]] bool available() const;
-
   // The atlas as found, for the user: "24361 places in <file>", or what is
   // missing or damaged. Loads it.
   [[nodiscard]] std::string dataFacts() const;

@@ -39,9 +39,21 @@ struct LocalTime {
 enum class ClockCase {
   kOrdinary,       // the time occurred once
   kLocalMeanTime,  // before the zone had standard time
-  kSkipped,        // the clocks jumped over it; the offset before the change is used
-  kRepeated,       // it occurred twice; the earlier (summer) reading is used
+  kSkipped,        // the clocks jumped over it
+  kRepeated,       // it occurred twice
 };
+
+// Which reading a skipped or repeated local time takes, and what the user's
+// note says of it.
+struct ClockChangeRule {
+  bool earlier;                   // the reading before the change, else the one after it
+  std::string_view skippedNote;   // ends the note on a skipped time
+  std::string_view repeatedNote;  // ends the note on a repeated time
+};
+// The reading in force before the change: for a repeated hour the earlier,
+// summer one.
+inline constexpr ClockChangeRule kClockChangeRule{true, "the offset before the change is used",
+                                                  "the earlier (summer time) one is used"};
 
 // A zone's reading at a local time: universal time plus offsetMinutes is the
 // local time.

@@ -3,15 +3,7 @@
 #include <exception>
 #include <utility>
 
-#include "places/module_zones.hpp"
-
 namespace velorin::places {
-
-const Resolver& systemResolver() {
-  static const ModuleZones zones;
-  static const SystemResolver resolver(zones);
-  return resolver;
-}
 
 SystemResolver::SystemResolver(const Zones& zones, std::string atlasLibrary)
     : zones_(zones), atlas_(std::move(atlasLibrary)) {}

@@ -8,11 +8,6 @@
 
 namespace velorin::places {
 
-// The program's process-wide resolver: the system's time-zone database
-// through the program's zone module, and the atlas library; neither is
-// loaded before the first name.
-[[nodiscard]] const Resolver& systemResolver();
-
 // A resolver on a time-zone database and the atlas library of the given file
 // name.
 class SystemResolver final : public Resolver {

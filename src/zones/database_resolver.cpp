@@ -1,3 +1,5 @@
+#include "zones/database_resolver.hpp"
+
 #include "places/system_resolver.hpp"
 #include "zones/zone_database.hpp"
 

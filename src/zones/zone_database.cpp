@@ -89,8 +89,9 @@ template <class Clocks>
 ZoneReading readingOf(const Clocks& clocks, date::local_seconds at,
                       const StandardTimes* standards) {
   const date::local_info local = clocks.get_info(at);
-  // the one reading, or the one in force before the change
-  const date::sys_info& used = local.first;
+  const date::sys_info& used =
+      local.result == date::local_info::unique || places::kClockChangeRule.earlier ? local.first
+                                                                                   : local.second;
   ZoneReading reading;
   reading.offsetMinutes = roundedMinutes(used.offset);
   reading.abbreviation = used.abbrev;

@@ -63,8 +63,4 @@ class ZoneDatabase final : public places::Zones {
   mutable std::map<std::string, std::unique_ptr<Zone>> zones_;
 };
 
-// The process-wide resolver on the system's time-zone database read in this
-// process and the atlas library; neither is read before the first name.
-[[nodiscard]] const places::Resolver& databaseResolver();
-
 }  // namespace velorin::zones

@@ -156,7 +156,7 @@ class DamagedData(unittest.TestCase):
         lines = run.stdout.split("\n")
         self.assertEqual(len(lines), 5)
         self.assertEqual(lines[0], "velorin " + config()["version"])
-        self.assertRegex(lines[1], r"^Time-zone data: (tzdata \S+, \d+ zones in /\S+|not known)$")
+        self.assertRegex(lines[1], r"^Time-zone data: (tzdata \S+, \d+ zones in /\S+)$")
         self.assertRegex(lines[2], r"^Atlas: \d+ places in /\S*/" + re.escape(ATLAS_LIBRARY) + "$")
         self.assertEqual(lines[3], "Copyright (c) The Velorin developers. "
                                    "Free software under the MIT License.")

@@ -3,7 +3,7 @@
 database and atlas: a zone given as the name of a place, a misspelt one
 refused, a place whose coordinates come from the atlas, what they resolved to
 below the form before the data are confirmed, and the same lines in the
-printed Input section. Skipped where the build or the machine has no names.
+printed Input section. Skipped where the machine has no names.
 """
 
 import ctypes
@@ -32,8 +32,6 @@ NOTES = [
 
 def names_missing():
     """Why this build or machine resolves no names, or None."""
-    if not config().get("names"):
-        return "the build has no resolver of names"
     if not os.path.exists(ZONE_FILE):
         return "no time-zone database (tzdata)"
     try:

@@ -29,7 +29,7 @@
 #include "console/virtual_console.hpp"
 #include "control/program.hpp"
 #include "printer/printer.hpp"
-#include "zones/zone_database.hpp"
+#include "zones/database_resolver.hpp"
 
 namespace {
 

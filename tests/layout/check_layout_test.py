@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The layout check catches what breaks the layering: an include against the
-table, quoted or in angle brackets; a link line that differs from the table's
-row or links a folder none of its files include; curses outside the real
-console; a folder the table lacks. Each case edits a copy of src/ with the
+table, quoted or in angle brackets, or through ".."; a target compiling a file
+of another folder; a link line that differs from the table's row or links a
+folder none of its files include; curses outside the real console; a folder
+the table lacks. Each case edits a copy of src/ with the
 check beside it and compares the check's own lines, whole, with those
 expected. The untouched copy passes, so each failure is the edit's.
 """
@@ -46,7 +47,7 @@ def line_after(text):
 
 BUILD_SETTINGS = '#include "build_settings.hpp"'
 CONTROL_LINK = "velorin_control PUBLIC velorin_report"
-MAIN_LINK = "velorin_control velorin_places velorin_terminal velorin_printer velorin_console)"
+MAIN_LINK = "velorin_control velorin_zones velorin_terminal velorin_printer velorin_console)"
 TEXT_HEADER = "#pragma once\n\n#include {}\n"
 
 # (what is done, the edits, the check's lines)
@@ -71,6 +72,15 @@ INCLUDE_CASES = [
      [write("src/console/raw.cpp", "#include <curses.h>\n")],
      ["check-layout: src/console/raw.cpp:1:#include <curses.h>: "
       "only src/terminal/terminal_console.cpp includes curses"]),
+    ("a path through .. past the folder it names",
+     [write("src/text/upward.hpp", TEXT_HEADER.format('"text/../chart/chart_state.hpp"'))],
+     ["check-layout: src/text/upward.hpp:3 includes a path through .., "
+      "which the table cannot see"]),
+    ("a path that begins with ..",
+     [write("src/text/upward.hpp", TEXT_HEADER.format('"../chart/chart_state.hpp"'))],
+     ["check-layout: src/text/upward.hpp:3 includes ../, which text may not use",
+      "check-layout: src/text/upward.hpp:3 includes a path through .., "
+      "which the table cannot see"]),
     ("a folder the table lacks",
      [write("src/extra/extra.hpp", "#pragma once\n")],
      ["check-layout: src/extra/ is not in the layout table"]),
@@ -87,7 +97,7 @@ LINK_CASES = [
       "which its row names"]),
     ("the program without a library its row names",
      [replace("src/CMakeLists.txt", MAIN_LINK,
-              "velorin_control velorin_places velorin_terminal velorin_printer)")],
+              "velorin_control velorin_zones velorin_terminal velorin_printer)")],
      ["check-layout: src/CMakeLists.txt: velorin does not link velorin_console, "
       "which its row names"]),
     ("a row and link line naming a folder no file includes",
@@ -106,19 +116,44 @@ LINK_CASES = [
               "velorin_library(velorin_maths")],
      ["check-layout: src/text/CMakeLists.txt declares velorin_maths, "
       "which belongs in src/maths/CMakeLists.txt"]),
-    ("a module linking a folder's library",
-     [replace("src/zones/CMakeLists.txt", "velorin-zones PRIVATE date::date-tz",
-              "velorin-zones PRIVATE velorin_places date::date-tz")],
-     ["check-layout: src/zones/CMakeLists.txt: the module velorin-zones links velorin_places, "
-      "which it must build from its sources"]),
-    ("a module of another folder",
-     [replace("src/places/CMakeLists.txt", "target_link_libraries(velorin_places",
-              "target_link_libraries(velorin-zones PRIVATE date::date-tz)\n"
-              "target_link_libraries(velorin_places")],
-     ["check-layout: src/places/CMakeLists.txt links velorin-zones, which is no module of src/zones/"]),
+    ("a link line of a target that is no folder's library",
+     [replace("src/zones/CMakeLists.txt", "target_link_libraries(velorin_zones",
+              "target_link_libraries(velorin-zones PRIVATE velorin_places)\n"
+              "target_link_libraries(velorin_zones")],
+     ["check-layout: src/zones/CMakeLists.txt links velorin-zones, which is no folder's target"]),
     ("a link in a comment",
      [replace("src/control/CMakeLists.txt", CONTROL_LINK, CONTROL_LINK + " # velorin_houses\n")],
      []),
+]
+
+
+ZONE_SOURCES = "database_resolver.cpp)"
+MAIN_SOURCES = "add_executable(velorin main.cpp)"
+
+SOURCE_CASES = [
+    ("a library compiling another folder's file by its full path",
+     [replace("src/zones/CMakeLists.txt", ZONE_SOURCES,
+              "database_resolver.cpp ${PROJECT_SOURCE_DIR}/src/places/name_key.cpp)")],
+     ["check-layout: src/zones/CMakeLists.txt: velorin_zones compiles "
+      "${PROJECT_SOURCE_DIR}/src/places/name_key.cpp, which is no file of src/zones/"]),
+    ("a library compiling another folder's file through ..",
+     [replace("src/zones/CMakeLists.txt", ZONE_SOURCES, "database_resolver.cpp ../console/key.cpp)")],
+     ["check-layout: src/zones/CMakeLists.txt: velorin_zones compiles ../console/key.cpp, "
+      "which is no file of src/zones/"]),
+    ("a second target of a folder compiling another folder's file",
+     [replace("src/zones/CMakeLists.txt", "velorin_library(velorin_zones",
+              "add_library(velorin-zones MODULE posix_rule.cpp ../places/name_key.cpp)\n"
+              "velorin_library(velorin_zones")],
+     ["check-layout: src/zones/CMakeLists.txt: velorin-zones compiles ../places/name_key.cpp, "
+      "which is no file of src/zones/"]),
+    ("a source list through a variable",
+     [replace("src/zones/CMakeLists.txt", "velorin_library(velorin_zones posix_rule.cpp",
+              "set(zone_sources posix_rule.cpp)\nvelorin_library(velorin_zones ${zone_sources}")],
+     ["check-layout: src/zones/CMakeLists.txt: velorin_zones compiles ${zone_sources}, "
+      "which is no file of src/zones/"]),
+    ("the program compiling a library's file",
+     [replace("src/CMakeLists.txt", MAIN_SOURCES, "add_executable(velorin main.cpp places/atlas.cpp)")],
+     ["check-layout: src/CMakeLists.txt: velorin compiles places/atlas.cpp, which is no file of src/"]),
 ]
 
 
@@ -154,6 +189,9 @@ class CheckLayout(unittest.TestCase):
 
     def test_link_lines_against_the_table(self):
         self.check_cases(LINK_CASES)
+
+    def test_source_lists_against_the_folders(self):
+        self.check_cases(SOURCE_CASES)
 
     def test_formatting_drift(self):
         drift = write("src/text/drift.hpp", "#pragma once\nint  drift ;\n")

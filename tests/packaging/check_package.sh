@@ -34,15 +34,10 @@ pass() {
   echo "ok:   $*"
 }
 
-generator=()
-if command -v ninja >/dev/null; then
-  generator=(-G Ninja)
-fi
-# Installed under /usr as Debian installs: the zone module in the multiarch
-# folder of libraries, which the loader's cache does not list.
-if ! cmake -S "$source_dir" -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-       -DCMAKE_INSTALL_PREFIX=/usr -DVELORIN_BUILD_TESTS=OFF >"$log" 2>&1 ||
-   ! cmake --build "$build_dir" --parallel >>"$log" 2>&1 ||
+# The package commands of the documentation, in a folder of the check's own:
+# the release preset, installed under /usr as Debian installs.
+if ! (cd "$source_dir" && cmake --preset release -B "$build_dir" -DCMAKE_INSTALL_PREFIX=/usr) >"$log" 2>&1 ||
+   ! cmake --build "$build_dir" >>"$log" 2>&1 ||
    ! (cd "$build_dir" && cpack -G DEB && cpack --config CPackSourceConfig.cmake) >>"$log" 2>&1; then
   cat "$log"
   echo "FAIL: the package could not be built"
@@ -59,21 +54,17 @@ if [[ ! -f $package ]]; then
 fi
 pass "built $(basename "$package")"
 
-# The contents: exactly the program, its zone module, its manual page, the
-# copyright file and the changelog, owned by root, with the usual modes, under
-# /usr.
-libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
-module_path=usr/$libdir/velorin/velorin-zones.so
+# The contents: exactly the program, its manual page, the copyright file and
+# the changelog, owned by root, with the usual modes, under /usr.
 contents=$(dpkg-deb -c "$package")
 files=$(awk '$1 !~ /^d/ {print $1, $2, $6}' <<<"$contents" | sort)
 expected_files=$(printf '%s\n' \
   "-rw-r--r-- root/root ./usr/share/man/man1/velorin.1.gz" \
   "-rw-r--r-- root/root ./usr/share/doc/velorin/copyright" \
   "-rw-r--r-- root/root ./usr/share/doc/velorin/changelog.gz" \
-  "-rw-r--r-- root/root ./$module_path" \
   "-rwxr-xr-x root/root ./usr/bin/velorin" | sort)
 if [[ $files == "$expected_files" ]]; then
-  pass "contents: the program, its zone module, its manual page, copyright and changelog.gz"
+  pass "contents: the program, its manual page, copyright and changelog.gz"
 else
   fail "contents differ"
   diff <(echo "$expected_files") <(echo "$files") || true
@@ -139,8 +130,7 @@ needed_by() {
   objdump -p "$1" 2>/dev/null | awk '$1 == "NEEDED" {print $2}' || true
 }
 program_needs=$(needed_by "$extract_dir/usr/bin/velorin")
-module_needs=$(needed_by "$extract_dir/$module_path")
-needed=$(sort -u <<<"$program_needs"$'\n'"$module_needs")
+needed=$(sort -u <<<"$program_needs")
 declare -A library_package=(
   [libc.so.6]=libc6 [libm.so.6]=libc6 [ld-linux-x86-64.so.2]=libc6 [libstdc++.so.6]=libstdc++6
   [libgcc_s.so.1]=libgcc-s1 [libncursesw.so.6]=libncursesw6 [libtinfo.so.6]=libtinfo6
@@ -165,20 +155,18 @@ else
   fail "Depends '$depends' lacks ${missing[*]}"
 fi
 
-# The program starts without the shared C++ library: it holds its own C++
-# runtime and shows none of it, so that the library the zone module brings
-# binds to nothing of the program's; date/tz is the module's alone. The module
-# shows the program its C functions and nothing else.
-shared_runtime=$(grep -xE 'libstdc\+\+\.so\.6|libgcc_s\.so\.1|libdate-tz\.so\.3' <<<"$program_needs" || true)
-runtime_shown=$(nm -D --defined-only "$extract_dir/usr/bin/velorin" | awk '{print $3}' |
-                grep -E '^_Z|^__cxa_|^__gxx_|^_Unwind_|^__gcc_' || true)
-module_shows=$(nm -D --defined-only "$extract_dir/$module_path" | awk '{print $3}' | sort | tr '\n' ' ')
-if [[ -z $shared_runtime && -z $runtime_shown &&
-      $module_needs == *libdate-tz.so.3* &&
-      $module_shows == "velorin_zones_interface velorin_zones_read velorin_zones_spelled " ]]; then
-  pass "the program links neither the shared C++ library nor date/tz and shows no C++ symbol"
+# Linked as Debian links a C++ program: the system's shared C++ runtime and
+# date/tz, so that their security fixes reach it; the atlas library is opened
+# at the first place name, not linked.
+loaded=$(ldd "$extract_dir/usr/bin/velorin" | awk '{print $1}')
+runtime=()
+for library in libstdc++.so.6 libgcc_s.so.1 libdate-tz.so.3; do
+  grep -Fxq "$library" <<<"$loaded" || runtime+=("$library")
+done
+if ((${#runtime[@]} == 0)) && ! grep -q libgeonames <<<"$loaded"; then
+  pass "ldd: the shared C++ runtime (libstdc++.so.6, libgcc_s.so.1) and date/tz (libdate-tz.so.3), no atlas"
 else
-  fail "the program needs ${shared_runtime:-no shared C++ runtime}, shows ${runtime_shown:-no C++ symbol}; the module needs $module_needs and shows $module_shows"
+  fail "ldd of the program lacks ${runtime[*]:-nothing} or lists the atlas: $(tr '\n' ' ' <<<"$loaded")"
 fi
 
 # The packaged program runs: without a terminal it says so in one line and
@@ -239,18 +227,12 @@ others=$(sed -n '/^Comment:/,/^$/p' "$copyright" | sed '$d')
 expected_others=$(cat <<'EOF_OTHERS'
 Comment: The program holds or uses the work of others:
  .
- Parts of the GCC runtime libraries (libstdc++ and libgcc), linked into the
- program: Copyright Free Software Foundation, Inc., under the GNU General
- Public License version 3 (GPL-3, /usr/share/common-licenses/GPL-3) with the
- GCC Runtime Library Exception version 3.1, which allows them in a program
- under any licence.
- .
  For the names of zones and places:
  .
- Code of the date/tz headers, compiled into the zone module velorin-zones.so,
- and its library (package libdate-tz3), which the module loads: Copyright
- 2015 Howard Hinnant and others, under the Expat licence, whose notice is
- the one below.
+ Code of the date/tz headers, compiled into the program, and its library
+ (package libdate-tz3), which the program links: Copyright 2015 Howard
+ Hinnant and others, under the Expat licence, whose notice is the one
+ below.
  .
  The time-zone database (package tzdata): in the public domain.
  .
@@ -263,7 +245,7 @@ Comment: The program holds or uses the work of others:
 EOF_OTHERS
 )
 if [[ $others == "$expected_others" ]]; then
-  pass "copyright: the terms of the GCC runtime (GPL-3 with its exception), date/tz (Expat), tzdata, the atlas (GPL-3) and its data (CC-BY-4.0)"
+  pass "copyright: the terms of date/tz (Expat), tzdata, the atlas (GPL-3) and its data (CC-BY-4.0)"
 else
   fail "the copyright file's header does not name the others' terms:"
   diff <(echo "$expected_others") <(echo "$others") || true
@@ -337,14 +319,13 @@ else
 fi
 
 if command -v lintian >/dev/null; then
-  # Any error or warning fails; information tags are shown.
-  tags=$(lintian --no-tag-display-limit "$package" 2>/dev/null || true)
-  if grep -qE '^[EW]: ' <<<"$tags"; then
+  # Any tag fails, down to the informational and pedantic ones.
+  tags=$(lintian --info --pedantic --tag-display-limit 0 "$package" 2>/dev/null || true)
+  if [[ -n $tags ]]; then
     fail "lintian:"
     echo "$tags"
   else
-    pass "lintian: no error or warning${tags:+ ($(wc -l <<<"$tags") other tags)}"
-    [[ -z $tags ]] || echo "$tags"
+    pass "lintian --info --pedantic: no tag"
   fi
 else
   pass "lintian not found, the package not linted"

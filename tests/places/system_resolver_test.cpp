@@ -6,6 +6,7 @@
 #include <string>
 
 #include "places/name_key.hpp"
+#include "support/clock_case_name.hpp"
 #include "zones/zone_database.hpp"
 
 namespace velorin::places {
@@ -15,20 +16,6 @@ namespace {
 const zones::ZoneDatabase& database() {
   static const zones::ZoneDatabase zones;
   return zones;
-}
-
-const char* caseName(ClockCase clockCase) {
-  switch (clockCase) {
-    case ClockCase::kOrdinary:
-      return "ordinary";
-    case ClockCase::kLocalMeanTime:
-      return "local mean time";
-    case ClockCase::kSkipped:
-      return "skipped";
-    case ClockCase::kRepeated:
-      return "repeated";
-  }
-  return "?";
 }
 
 // Universal time of a local time to the minute, as "hh.mm" of the same day
@@ -109,7 +96,7 @@ TEST(SystemResolverZones, ReadsTheClocksAsTheDatabaseKeptThem) {
     ASSERT_TRUE(reading.has_value());
     EXPECT_EQ(reading->offsetMinutes, c.offsetMinutes);
     EXPECT_EQ(reading->summerMinutes, c.summerMinutes);
-    EXPECT_STREQ(caseName(reading->clockCase), caseName(c.clockCase));
+    EXPECT_STREQ(support::clockCaseName(reading->clockCase), support::clockCaseName(c.clockCase));
     EXPECT_EQ(reading->abbreviation, c.abbreviation);
     EXPECT_EQ(universalTime(c.local, *reading), c.universal);
   }
@@ -289,7 +276,8 @@ TEST(SystemResolverPlaces, BeforeStandardTimeAPlaceKeepsItsOwnMeanTime) {
   const LocalTime local{1840, 6, 1, 12, 0};
   const auto reading = resolver.readZone(named->zone, local);
   ASSERT_TRUE(reading.has_value());
-  EXPECT_STREQ(caseName(reading->clockCase), caseName(ClockCase::kLocalMeanTime));
+  EXPECT_STREQ(support::clockCaseName(reading->clockCase),
+               support::clockCaseName(ClockCase::kLocalMeanTime));
   EXPECT_EQ(reading->summerMinutes, 0);
   EXPECT_EQ(reading->abbreviation, "LMT");
   // Greenwich time to the nearest minute from a longitude in minutes of arc
@@ -318,14 +306,6 @@ TEST(SystemResolverPlaces, WithoutTheAtlasEveryPlaceIsRefused) {
     EXPECT_EQ(named->zone, "Europe/London");
     EXPECT_TRUE(resolver.readZone("Europe/London", {1941, 7, 1, 12, 0}).has_value());
   }
-}
-
-TEST(SystemResolverPlaces, TheProcessWideResolverIsOne) {
-  EXPECT_EQ(&systemResolver(), &systemResolver());
-  EXPECT_EQ(&zones::databaseResolver(), &zones::databaseResolver());
-  const auto named = zones::databaseResolver().zoneNamed("Berlin");
-  ASSERT_TRUE(named.has_value());
-  EXPECT_EQ(named->zone, "Europe/Berlin");
 }
 
 }  // namespace

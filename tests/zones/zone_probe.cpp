@@ -11,27 +11,8 @@
 #include <string>
 
 #include "places/system_resolver.hpp"
+#include "support/clock_case_name.hpp"
 #include "zones/zone_database.hpp"
-
-namespace {
-
-using velorin::places::ClockCase;
-
-const char* caseName(ClockCase clockCase) {
-  switch (clockCase) {
-    case ClockCase::kOrdinary:
-      return "ordinary";
-    case ClockCase::kLocalMeanTime:
-      return "lmt";
-    case ClockCase::kSkipped:
-      return "skipped";
-    case ClockCase::kRepeated:
-      return "repeated";
-  }
-  return "?";
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   const velorin::zones::ZoneDatabase database;
@@ -77,7 +58,8 @@ int main(int argc, char** argv) {
         static_cast<long long>(date::sys_days{day}.time_since_epoch().count()) * 1440 +
         local.hour * 60 + local.minute;
     std::cout << localMinutes - reading->offsetMinutes << ' ' << reading->summerMinutes << ' '
-              << caseName(reading->clockCase) << ' ' << reading->abbreviation << '\n';
+              << velorin::support::clockCaseName(reading->clockCase) << ' ' << reading->abbreviation
+              << '\n';
   }
   return 0;
 }
