@@ -164,9 +164,6 @@ class DamagedData(unittest.TestCase):
 
 if __name__ == "__main__":
     needs_tmux()
-    if not config().get("names"):
-        print("damaged data: the build has no resolver of names; skipped", file=sys.stderr)
-        sys.exit(77)
     missing = namespace_missing()
     if missing:
         print(f"damaged data: no mount namespace ({missing}); skipped", file=sys.stderr)

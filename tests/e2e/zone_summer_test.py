@@ -35,8 +35,6 @@ CASES = [
 
 def zones_missing():
     """Why this build or machine resolves no zone's summer time, or None."""
-    if not config().get("names"):
-        return "the build has no resolver of names"
     if not os.path.exists(ZONE_SOURCE):
         return f"no source text of the time-zone database ({ZONE_SOURCE})"
     return None
