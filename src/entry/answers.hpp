@@ -78,13 +78,6 @@ struct FormField {
 [[nodiscard]] std::string_view hintOf(const FormField& field, const Answering& answering,
                                       std::string& scratch);
 
-// The lines that say what the names resolved to (BirthRecord::nameNotes):
-// the zone with the timezone and daylight saving used, a local-mean-time,
-// skipped or repeated local time, and the place with the coordinates the chart
-// uses, each one typed instead of taken from the atlas marked "typed".
-[[nodiscard]] std::vector<std::string> nameNotes(const ResolvedNames& names,
-                                                 const BirthRecord& record);
-
 // The record of the answers, each read by its field's rule in order, names
 // resolved by `resolver` (none by the first form); nothing when a rule
 // rejects its answer.

@@ -8,6 +8,7 @@
 #include "console/utf8.hpp"
 #include "entry/answers.hpp"
 #include "entry/fields.hpp"
+#include "entry/names.hpp"
 
 namespace velorin::entry {
 namespace {

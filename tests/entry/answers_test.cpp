@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "entry/names.hpp"
 #include "support/fake_resolver.hpp"
 
 namespace velorin::entry {
