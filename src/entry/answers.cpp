@@ -48,6 +48,7 @@ AnswerVerdict recordTime(std::string_view typed, Answering& a) {
 // A number as ever; only an answer refused as a number may name a zone or a
 // place.
 AnswerVerdict recordZone(std::string_view typed, Answering& a) {
+  a.names.zoneLeftEmpty = typed.empty();
   const auto number = parseTimeZone(typed);
   if (number.accepted || !mayNameZone(typed)) {
     return keep(typed, number, a.record.timeZoneText, a.record.timeZoneHours);
@@ -56,6 +57,8 @@ AnswerVerdict recordZone(std::string_view typed, Answering& a) {
 }
 
 AnswerVerdict recordDaylightSaving(std::string_view typed, Answering& a) {
+  a.names.summerLeftEmpty = typed.empty();
+  a.names.summerTyped = !typed.empty() && a.names.zone.has_value();
   if (const auto named = summerOfZone(typed, a)) return *named;
   return keep(typed, parseDaylightSaving(typed), a.record.daylightSavingText,
               a.record.daylightSavingHours);

@@ -31,17 +31,24 @@ struct TypedAnswers {
 // The verdict of a field's rule on a typed answer.
 struct AnswerVerdict {
   bool accepted = false;
-  std::string_view echo{};  // written over the typed answer; empty: it stays as typed
+  std::string_view echo{};    // written over the typed answer; empty: it stays as typed
+  bool zoneRefilled = false;  // the zone and daylight-saving rows now hold other texts
 };
 
 // What the names among the answers resolved to, while the form is filled in.
 struct ResolvedNames {
   std::optional<places::ZoneName> zone;  // set when the zone answer was a name
   places::ZoneReading reading;           // the zone's reading at the birth's local time
-  bool summerShown = false;  // the reading's summer time is one the daylight-saving field holds
+  bool summerShown = false;      // the reading's summer time is one the daylight-saving field holds
+  bool zoneLeftEmpty = false;    // the zone answer was empty
+  bool summerLeftEmpty = false;  // the daylight-saving answer was empty
+  bool summerTyped = false;      // a daylight saving typed after a named zone
   std::optional<places::Place> place;  // the place of the zone answer, or of the coordinates
   bool longitudeTyped = false;         // the longitude is the typed one, not the atlas's
   bool latitudeTyped = false;          // the latitude is the typed one, not the atlas's
+  // The place's own zone at the birth, when the atlas gave the coordinates and
+  // the zone in use is another one or another offset.
+  std::optional<places::ZoneReading> placeReading;
 };
 
 // The answers of one form: the record they go into, the resolver of the names

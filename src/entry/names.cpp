@@ -1,19 +1,23 @@
 #include "entry/names.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
 #include <utility>
 
+#include "console/console.hpp"
 #include "console/safe_text.hpp"
 #include "console/utf8.hpp"
 #include "entry/fields.hpp"
 #include "maths/angle_math.hpp"
+#include "places/name_key.hpp"
 
 namespace velorin::entry {
 namespace {
 
-// The longest name the zone field takes: its wipe reaches no further.
-constexpr std::size_t kZoneNameLimit = 32;
+// The longest name the zone field takes: as long as any answer.
+constexpr auto kZoneNameLimit = static_cast<std::size_t>(console::kMaxAnswerLength);
 
 // A text a resolver may be asked: within `limit` characters, valid UTF-8 and
 // no control character.
@@ -57,6 +61,61 @@ bool isShownSummer(int minutes) { return minutes >= 0 && minutes <= 120 && minut
 // The summer time an empty daylight-saving answer takes after a named zone.
 int summerDefault(const ResolvedNames& names) {
   return names.zone && names.summerShown ? names.reading.summerMinutes : 0;
+}
+
+// The zone answer as the zone named and its reading at the birth give it:
+// the standard time in the zone field, the summer time (when the field can
+// hold it) left to the daylight-saving field.
+void adoptZone(places::ZoneName zone, const places::ZoneReading& reading, std::string_view text,
+               Answering& a) {
+  a.names.zone = std::move(zone);
+  a.names.reading = reading;
+  a.names.summerShown = reading.clockCase != places::ClockCase::kLocalMeanTime &&
+                        isShownSummer(reading.summerMinutes);
+  const int standard = reading.offsetMinutes - (a.names.summerShown ? reading.summerMinutes : 0);
+  a.record.timeZoneText = std::string(text);
+  a.record.timeZoneHours = standard / 60.0;
+}
+
+// The summer time a daylight-saving answer left empty takes after a named
+// zone, into the record; false when the field cannot hold it.
+bool takeSummerDefault(Answering& a) {
+  const int summer = summerDefault(a.names);
+  const std::string text = summer == 0 ? std::string() : hoursMinutesText(summer);
+  const auto result = parseDaylightSaving(text);
+  if (!result.accepted) return false;
+  a.record.daylightSavingText = std::string(recordedText(text, result.echo));
+  a.record.daylightSavingHours = result.value;
+  return true;
+}
+
+// The offset the chart uses, in minutes east.
+long chartOffsetMinutes(const BirthRecord& record) {
+  return std::lround((record.timeZoneHours + record.daylightSavingHours) * 60.0);
+}
+
+// After both coordinates came from the atlas: with the zone and the daylight
+// saving left empty the place's zone is read as if its name had been the
+// zone answer; else the place's zone is kept for a note when it differs from
+// the zone in use. False when the place's zone cannot be read.
+bool settlePlaceZone(Answering& a) {
+  a.names.placeReading.reset();
+  const places::Place& place = *a.names.place;
+  if (a.names.zone && a.names.zone->zone == place.zone) return true;
+  const std::optional<places::ZoneReading> reading =
+      a.resolver.readZone(place.zone, localTimeOf(a.record));
+  if (!reading) return false;
+  if (!a.names.zone && a.names.zoneLeftEmpty && a.names.summerLeftEmpty) {
+    const std::string text = a.record.placeText;
+    adoptZone(places::ZoneName{place.zone, place}, *reading, text, a);
+    if (!takeSummerDefault(a)) return false;
+    settleLocalMeanTime(a);
+    return true;
+  }
+  const bool differs =
+      a.names.zone.has_value() || reading->offsetMinutes != chartOffsetMinutes(a.record);
+  if (differs) a.names.placeReading = reading;
+  return true;
 }
 
 // The atlas's place of the recorded place answer: the zone's place when the
@@ -116,6 +175,120 @@ std::string noteLine(std::string text) {
   return text;
 }
 
+// Characters of a note: every one takes one column.
+constexpr std::size_t kNoteColumns = 79;
+
+// A note whose tail holds its values: the head is cut so the tail stays whole.
+std::string withHead(std::string_view head, const std::string& tail) {
+  const std::size_t room = kNoteColumns - std::min(kNoteColumns, characterCount(tail));
+  std::size_t seen = 0;
+  std::size_t end = 0;
+  for (; end < head.size(); ++end) {
+    if (console::isContinuation(static_cast<unsigned char>(head[end]))) continue;
+    if (seen++ == room) break;
+  }
+  return noteLine(std::string(head.substr(0, end)) + tail);
+}
+
+// The first of the wordings that fits a note line; else the last one, cut
+// before the tail that holds its values.
+std::string fitted(std::initializer_list<std::string> wordings, const std::string& tail) {
+  for (const std::string& wording : wordings) {
+    if (characterCount(wording) <= kNoteColumns) return noteLine(wording);
+  }
+  const std::string& last = *(wordings.end() - 1);
+  return withHead(std::string_view(last).substr(0, last.size() - tail.size()), tail);
+}
+
+// h.mm of a daylight saving in hours.
+std::string summerText(double hours) { return hoursMinutesText(std::lround(hours * 60.0)); }
+
+// The zone with the timezone and daylight saving the chart uses; a daylight
+// saving typed after the zone is marked so, with the database's on a line of
+// its own when they differ.
+void addZoneNotes(const ResolvedNames& names, const BirthRecord& record,
+                  std::vector<std::string>& notes) {
+  const std::string zone = "Zone " + names.zone->zone;
+  const std::string values = ": timezone " + signedHoursText(record.timeZoneHours) +
+                             ", daylight saving " + summerText(record.daylightSavingHours) +
+                             (names.summerTyped ? " typed" : "");
+  notes.push_back(
+      fitted({zone + " (" + names.reading.abbreviation + ")" + values, zone + values}, values));
+  const int fromDatabase = summerDefault(names);
+  if (names.summerTyped && fromDatabase != std::lround(record.daylightSavingHours * 60.0)) {
+    notes.push_back(
+        noteLine("The database's daylight saving then: " + hoursMinutesText(fromDatabase)));
+  }
+}
+
+// What a local time that is no ordinary one of the zone means for the chart.
+std::string clockNote(places::ClockCase clockCase, const BirthRecord& record) {
+  switch (clockCase) {
+    case places::ClockCase::kLocalMeanTime:
+      return noteLine("Before standard time there: local mean time " +
+                      signedHoursText(record.timeZoneHours) + " from the longitude");
+    case places::ClockCase::kSkipped:
+      return noteLine("The clocks skipped " + record.timeText +
+                      " there: the offset before the change is used");
+    case places::ClockCase::kRepeated:
+      return noteLine(record.timeText +
+                      " occurred twice there: the earlier (summer time) one is used");
+    case places::ClockCase::kOrdinary:
+      break;
+  }
+  return {};
+}
+
+// The city a zone is named after and whose clocks it keeps: "Chicago" for
+// America/Chicago, "Port of Spain" for America/Port_of_Spain.
+std::string zoneCity(std::string_view zone) {
+  std::string city(zone.substr(zone.rfind('/') + 1));
+  std::replace(city.begin(), city.end(), '_', ' ');
+  return city;
+}
+
+// The second line of the note on the clocks before 1970.
+constexpr std::string_view kLocalPractice =
+    "Local practice may have differed; a typed daylight saving overrides it.";
+
+// Before 1970 the database keeps one location's clocks for a whole zone (the
+// location zone.tab gives, the city of its name): a birth elsewhere in the
+// zone, read by the zone's clocks, may not have kept them.
+bool keepsAnotherCitysClocks(const ResolvedNames& names, const BirthRecord& record) {
+  if (!names.zone || !names.place || record.year >= 1970) return false;
+  if (names.reading.clockCase == places::ClockCase::kLocalMeanTime) return false;
+  if (names.zone->zone != names.place->zone) return false;
+  return places::nameKey(names.place->name) != places::nameKey(zoneCity(names.place->zone));
+}
+
+// The place with the coordinates the chart is drawn for, each typed one
+// marked so; the state and the country are shortened before a value is lost:
+// first a state that repeats the name, then a long country name.
+std::string placeNote(const ResolvedNames& names, const BirthRecord& record) {
+  const places::Place& place = *names.place;
+  const std::string typed = "typed ";
+  const std::string values = ": " + (names.latitudeTyped ? typed : "") +
+                             hemisphereText(maths::radToDeg(record.latitudeNorth), 'N', 'S') +
+                             ", " + (names.longitudeTyped ? typed : "") +
+                             hemisphereText(record.longitudeEast, 'E', 'W');
+  const auto key = places::nameKey(place.name);
+  const auto stateKey = places::nameKey(place.state);
+  const bool stateRepeats = key && stateKey && stateKey->find(*key) != std::string::npos;
+  const auto joined = [&](bool withState, const std::string& country) {
+    std::string which = "Place " + place.name;
+    if (withState && !place.state.empty()) which += ", " + place.state;
+    if (!country.empty()) which += ", " + country;
+    return which;
+  };
+  const std::string& code = place.countryCode.empty() ? place.country : place.countryCode;
+  for (const std::string& which :
+       {joined(true, place.country), joined(!stateRepeats, place.country),
+        joined(!stateRepeats, code), joined(false, code)}) {
+    if (characterCount(which + values) <= kNoteColumns) return noteLine(which + values);
+  }
+  return withHead(joined(false, code), values);
+}
+
 }  // namespace
 
 bool mayNameZone(std::string_view typed) { return isNameText(typed, kZoneNameLimit); }
@@ -126,32 +299,22 @@ AnswerVerdict zoneOfName(std::string_view typed, Answering& a) {
   const std::optional<places::ZoneReading> reading =
       a.resolver.readZone(zone->zone, localTimeOf(a.record));
   if (!reading) return {};
-  a.names.zone = std::move(zone);
-  a.names.reading = *reading;
-  a.names.summerShown = reading->clockCase != places::ClockCase::kLocalMeanTime &&
-                        isShownSummer(reading->summerMinutes);
-  const int standard = reading->offsetMinutes - (a.names.summerShown ? reading->summerMinutes : 0);
-  a.record.timeZoneText = std::string(typed);
-  a.record.timeZoneHours = standard / 60.0;
+  adoptZone(std::move(*zone), *reading, typed, a);
   return {true, {}};
 }
 
 std::optional<AnswerVerdict> summerOfZone(std::string_view typed, Answering& a) {
-  const int summer = summerDefault(a.names);
-  if (!typed.empty() || summer == 0) return std::nullopt;
-  const std::string text = hoursMinutesText(summer);
-  const auto result = parseDaylightSaving(text);
-  if (!result.accepted) return AnswerVerdict{};
-  a.record.daylightSavingText = text;
-  a.record.daylightSavingHours = result.value;
+  if (!typed.empty() || summerDefault(a.names) == 0) return std::nullopt;
+  if (!takeSummerDefault(a)) return AnswerVerdict{};
   return AnswerVerdict{true, a.record.daylightSavingText};
 }
 
 std::optional<AnswerVerdict> placeOfZone(std::string_view typed, Answering& a) {
   a.names.place.reset();
   if (!typed.empty() || !a.names.zone || !a.names.zone->place) return std::nullopt;
+  // the place as the zone answer named it, so that typed again it is the same
   a.names.place = a.names.zone->place;
-  a.record.placeText = a.names.place->name;
+  a.record.placeText = a.record.timeZoneText;
   return AnswerVerdict{true, a.record.placeText};
 }
 
@@ -165,8 +328,19 @@ AnswerVerdict longitudeOfAtlas(Answering& a) {
 }
 
 AnswerVerdict latitudeOfAtlas(Answering& a) {
-  return coordinateOfAtlas(a, &places::Place::latitudeNorth, parseLatitude,
-                           a.record.latitudeNorthText, a.record.latitudeNorth);
+  const std::string latitudeText = a.record.latitudeNorthText;
+  const double latitude = a.record.latitudeNorth;
+  AnswerVerdict verdict = coordinateOfAtlas(a, &places::Place::latitudeNorth, parseLatitude,
+                                            a.record.latitudeNorthText, a.record.latitudeNorth);
+  if (!verdict.accepted || a.names.longitudeTyped) return verdict;
+  const bool hadZone = a.names.zone.has_value();
+  if (!settlePlaceZone(a)) {
+    a.record.latitudeNorthText = latitudeText;
+    a.record.latitudeNorth = latitude;
+    return {};
+  }
+  verdict.zoneRefilled = !hadZone && a.names.zone.has_value();
+  return verdict;
 }
 
 void settleLocalMeanTime(Answering& a) {
@@ -187,40 +361,32 @@ std::string_view summerHint(std::string_view hint, const Answering& a, std::stri
 std::vector<std::string> nameNotes(const ResolvedNames& names, const BirthRecord& record) {
   std::vector<std::string> notes;
   if (names.zone) {
-    notes.push_back(noteLine("Zone " + names.zone->zone + " (" + names.reading.abbreviation +
-                             "): timezone " + signedHoursText(record.timeZoneHours) +
-                             ", daylight saving " +
-                             hoursMinutesText(std::lround(record.daylightSavingHours * 60.0))));
-    switch (names.reading.clockCase) {
-      case places::ClockCase::kLocalMeanTime:
-        notes.push_back(noteLine("Before standard time there: local mean time " +
-                                 signedHoursText(record.timeZoneHours) + " from the longitude"));
-        break;
-      case places::ClockCase::kSkipped:
-        notes.push_back(noteLine("The clocks skipped " + record.timeText +
-                                 " there: the offset before the change is used"));
-        break;
-      case places::ClockCase::kRepeated:
-        notes.push_back(noteLine(record.timeText +
-                                 " occurred twice there: the earlier (summer time) one is used"));
-        break;
-      case places::ClockCase::kOrdinary:
-        break;
+    addZoneNotes(names, record, notes);
+    if (std::string clocks = clockNote(names.reading.clockCase, record); !clocks.empty()) {
+      notes.push_back(std::move(clocks));
     }
   }
   if (names.place) {
     const places::Place& place = *names.place;
-    std::string which = place.name;
-    for (const std::string* part : {&place.state, &place.country}) {
-      if (!part->empty()) which += ", " + *part;
+    if (keepsAnotherCitysClocks(names, record)) {
+      notes.push_back(noteLine("Before 1970 the database keeps the clocks of " +
+                               zoneCity(place.zone) + " for the whole zone."));
+      notes.push_back(noteLine(std::string(kLocalPractice)));
     }
-    // The coordinates the chart is drawn for: a typed one may differ from the
-    // atlas's.
-    const std::string typed = "typed ";
-    notes.push_back(noteLine("Place " + which + ": " + (names.latitudeTyped ? typed : "") +
-                             hemisphereText(maths::radToDeg(record.latitudeNorth), 'N', 'S') +
-                             ", " + (names.longitudeTyped ? typed : "") +
-                             hemisphereText(record.longitudeEast, 'E', 'W')));
+    notes.push_back(placeNote(names, record));
+    if (place.namesakes > 1) {
+      notes.push_back(withHead("1 of " + std::to_string(place.namesakes) + " named " + place.name,
+                               ": add a state or country"));
+    }
+    if (names.placeReading) {
+      const bool named = names.zone.has_value();
+      const std::string tail =
+          " keeps " + place.zone + ", " +
+          signedHoursText(names.placeReading->offsetMinutes / 60.0) + " then; the chart uses " +
+          signedHoursText(static_cast<double>(chartOffsetMinutes(record)) / 60.0) +
+          (named ? "" : " as typed");
+      notes.push_back(withHead(record.placeText, tail));
+    }
   }
   return notes;
 }

@@ -119,6 +119,7 @@ std::optional<Atlas::Candidate> Atlas::candidate(int index) const {
   found.place.longitudeEast = library_->longitude(city);
   found.place.latitudeNorth = library_->latitude(city);
   found.countryCode = text(library_->countryCode(city));
+  found.place.countryCode = found.countryCode;
   found.population = library_->population(city);
   library_->freeCity(city);
   return found;
@@ -140,6 +141,7 @@ std::optional<Place> Atlas::find(std::string_view answer) const {
       std::lower_bound(entries_.begin(), entries_.end(), *name,
                        [](const Entry& entry, const std::string& key) { return entry.key < key; });
   std::optional<Candidate> best;
+  int fitting = 0;
   for (auto entry = first; entry != entries_.end() && entry->key == *name; ++entry) {
     auto found = candidate(entry->index);
     if (!found) continue;
@@ -149,9 +151,12 @@ std::optional<Place> Atlas::find(std::string_view answer) const {
     const bool fits = std::all_of(qualifiers.begin(), qualifiers.end(), [&](const std::string& q) {
       return q == state || q == country || q == code;
     });
-    if (fits && (!best || found->population > best->population)) best = std::move(found);
+    if (!fits) continue;
+    ++fitting;
+    if (!best || found->population > best->population) best = std::move(found);
   }
   if (!best) return {};
+  best->place.namesakes = fitting;
   return std::move(best->place);
 }
 

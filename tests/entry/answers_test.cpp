@@ -248,15 +248,16 @@ TEST(RecordOfNames, OnlyTextsWithoutControlsAreAsked) {
 }
 
 // A note is one line of at most 79 characters, however long the place's
-// name, and fits a report line even when every character takes two bytes.
-TEST(NameNotes, AreCutToOneLine) {
+// name, and fits a report line even when every character takes two bytes;
+// the name is cut, never the coordinates.
+TEST(NameNotes, AreCutToOneLineKeepingTheirValues) {
   std::string longName;
   for (int i = 0; i < 120; ++i) longName += "\u00E9";
   ResolvedNames names;
-  names.place = places::Place{longName, "", "", "Europe/Paris", 1.0, 2.0};
+  names.place = places::Place{longName, "", "", "Europe/Paris", 1.0, 2.0, "", 1};
   const std::vector<std::string> notes = nameNotes(names, BirthRecord{});
   ASSERT_EQ(notes.size(), 1U);
-  EXPECT_EQ(notes[0], "Place " + longName.substr(0, 2 * 73));
+  EXPECT_EQ(notes[0], "Place " + longName.substr(0, 2 * 57) + ": 0.00 N, 0.00 E");
 }
 
 }  // namespace

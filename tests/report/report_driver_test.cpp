@@ -191,9 +191,16 @@ TEST(NamedBirths, PrintTheResolvedNamesAndTheirGreenwichTime) {
         "Place of birth                London", "Longitude east                -0.08",
         "Latitude north                51.31", "House system                  Placidus",
         "Zone Europe/London (BST): timezone 0.00, daylight saving 1.00",
-        "Place London, England, United Kingdom: 51.31 N, 0.08 W"},
+        "Place London, England, United Kingdom: 51.31 N, 0.08 W",
+        "1 of 2 named London: add a state or country"},
        "11.00"},
       {{"-", "15.06.1941", "12.00", "London", "", "", "", "", "p", "p"}, {}, "10.00"},
+      // a town in the place field brings its zone: Chicago's, not the default +3
+      {{"-", "03.04.1962", "14.25", "", "", "Paris, Texas", "", "", "p", "p"}, {}, "20.25"},
+      // a typed summer time after a named zone stays the user's
+      {{"-", "15.07.2021", "12.00", "Europe/Berlin", "0", "-", "13.24", "52.31", "p", "p"},
+       {},
+       "11.00"},
       {{"-", "01.07.1937", "12.00", "Europe/Amsterdam", "", "", "4.54", "52.22", "p", "p"},
        {},
        "10.40"},
