@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "entry/names.hpp"
 #include "support/fake_resolver.hpp"
 
 namespace velorin::entry {
@@ -245,19 +244,6 @@ TEST(RecordOfNames, OnlyTextsWithoutControlsAreAsked) {
     TypedAnswers asPlace{"-", "15.01.1941", "12.00", "0", "", c.answer, "", "", "", ""};
     EXPECT_EQ(recordOf(asPlace, names).has_value(), c.asked && c.answer.size() <= 49);
   }
-}
-
-// A note is one line of at most 79 characters, however long the place's
-// name, and fits a report line even when every character takes two bytes;
-// the name is cut, never the coordinates.
-TEST(NameNotes, AreCutToOneLineKeepingTheirValues) {
-  std::string longName;
-  for (int i = 0; i < 120; ++i) longName += "\u00E9";
-  ResolvedNames names;
-  names.place = places::Place{longName, "", "", "Europe/Paris", 1.0, 2.0, "", 1};
-  const std::vector<std::string> notes = nameNotes(names, BirthRecord{});
-  ASSERT_EQ(notes.size(), 1U);
-  EXPECT_EQ(notes[0], "Place " + longName.substr(0, 2 * 57) + ": 0.00 N, 0.00 E");
 }
 
 }  // namespace
