@@ -283,7 +283,7 @@ std::string placeNote(const ResolvedNames& names, const BirthRecord& record) {
   const std::string& code = place.countryCode.empty() ? place.country : place.countryCode;
   for (const std::string& which :
        {joined(true, place.country), joined(!stateRepeats, place.country),
-        joined(!stateRepeats, code), joined(false, code)}) {
+        joined(!stateRepeats, code), joined(!stateRepeats, ""), joined(false, code)}) {
     if (characterCount(which + values) <= kNoteColumns) return noteLine(which + values);
   }
   return withHead(joined(false, code), values);

@@ -114,6 +114,106 @@ TEST(NameNotes, EveryAtlasPlaceKeepsItsValues) {
   }
 }
 
+// The reproductions of names a person trusts, with the system's atlas and
+// zones: the record's zone, daylight saving and place, and every note.
+TEST(NameNotes, SayWhatTheChartUsesWithTheSystemsNames) {
+  const struct {
+    const char* title;
+    TypedAnswers typed;
+    const char* zoneText;
+    double timeZoneHours;
+    const char* placeText;
+    std::vector<std::string> notes;
+  } kCases[] = {
+      {"a town in the place field brings its zone",
+       {"-", "3.4.1962", "14.25", "", "", "Paris, Texas", "", "", "", ""},
+       "Paris, Texas",
+       -6.0,
+       "Paris, Texas",
+       {"Zone America/Chicago (CST): timezone -6.00, daylight saving 0.00",
+        "Before 1970 the database keeps the clocks of Chicago for the whole zone.",
+        "Local practice may have differed; a typed daylight saving overrides it.",
+        "Place Paris, Texas, United States of America: 33.40 N, 95.33 W"}},
+      {"a typed zone is kept and the place's named",
+       {"-", "3.4.1962", "14.25", "3", "", "Paris, Texas", "", "", "", ""},
+       "3",
+       3.0,
+       "Paris, Texas",
+       {"Place Paris, Texas, United States of America: 33.40 N, 95.33 W",
+        "Paris, Texas keeps America/Chicago, -6.00 then; the chart uses +3.00 as typed"}},
+      {"the place after a zone given as a place is as named",
+       {"-", "1.7.1962", "14.25", "Paris, Texas", "", "", "", "", "", ""},
+       "Paris, Texas",
+       -6.0,
+       "Paris, Texas",
+       {"Zone America/Chicago (CDT): timezone -6.00, daylight saving 1.00",
+        "Before 1970 the database keeps the clocks of Chicago for the whole zone.",
+        "Local practice may have differed; a typed daylight saving overrides it.",
+        "Place Paris, Texas, United States of America: 33.40 N, 95.33 W"}},
+      {"a zone London with the place Paris",
+       {"-", "3.4.1962", "14.25", "London", "", "Paris", "", "", "", ""},
+       "London",
+       0.0,
+       "Paris",
+       {"Zone Europe/London (BST): timezone 0.00, daylight saving 1.00",
+        "Place Paris, \u00CEle-de-France Region, France: 48.51 N, 2.21 E",
+        "1 of 2 named Paris: add a state or country",
+        "Paris keeps Europe/Paris, +1.00 then; the chart uses +1.00"}},
+      {"a typed summer time after a named zone",
+       {"-", "15.07.2021", "12.00", "Europe/Berlin", "0", "-", "13.24", "52.31", "", ""},
+       "Europe/Berlin",
+       1.0,
+       "-",
+       {"Zone Europe/Berlin (CEST): timezone +1.00, daylight saving 0.00 typed",
+        "The database's daylight saving then: 1.00"}},
+      {"a zone name as long as any answer",
+       {"-", "15.07.2021", "12.00", "Stratford-upon-Avon, United Kingdom", "", "", "", "", "", ""},
+       "Stratford-upon-Avon, United Kingdom",
+       0.0,
+       "Stratford-upon-Avon, United Kingdom",
+       {"Zone Europe/London (BST): timezone 0.00, daylight saving 1.00",
+        "Place Stratford-upon-Avon, England, United Kingdom: 52.11 N, 1.42 W"}},
+      {"a long state and country shortened",
+       {"-", "15.07.2021", "12.00", "Sarajevo", "", "", "", "", "", ""},
+       "Sarajevo",
+       1.0,
+       "Sarajevo",
+       {"Zone Europe/Sarajevo (CEST): timezone +1.00, daylight saving 1.00",
+        "Place Sarajevo, Federation of Bosnia and Herzegovina, BA: 43.51 N, 18.21 E"}},
+      {"a long country as its code",
+       {"-", "15.07.2021", "12.00", "Washington D.C.", "", "", "", "", "", ""},
+       "Washington D.C.",
+       -5.0,
+       "Washington D.C.",
+       {"Zone America/New_York (EDT): timezone -5.00, daylight saving 1.00",
+        "Place Washington D.C., District of Columbia, US: 38.54 N, 77.02 W"}},
+      {"a long state kept, the country dropped",
+       {"-", "15.07.2021", "12.00", "Tijuana", "", "", "", "", "", ""},
+       "Tijuana",
+       -8.0,
+       "Tijuana",
+       {"Zone America/Tijuana (PDT): timezone -8.00, daylight saving 1.00",
+        "Place Tijuana, Free and Sovereign State of Baja California: 32.30 N, 117.00 W"}},
+      {"a state that repeats the name dropped",
+       {"-", "15.07.2021", "12.00", "", "", "Santiago del Estero", "", "", "", ""},
+       "Santiago del Estero",
+       -3.0,
+       "Santiago del Estero",
+       {"Zone America/Argentina/Cordoba (-03): timezone -3.00, daylight saving 0.00",
+        "Place Santiago del Estero, Argentina: 27.48 S, 64.16 W"}},
+  };
+  const places::Resolver& names = zones::databaseResolver();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.title);
+    const auto record = recordOf(c.typed, names);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->timeZoneText, c.zoneText);
+    EXPECT_DOUBLE_EQ(record->timeZoneHours, c.timeZoneHours);
+    EXPECT_EQ(record->placeText, c.placeText);
+    EXPECT_EQ(record->nameNotes, c.notes);
+  }
+}
+
 // The locale of a test, set back at its end.
 class GermanLocale {
  public:
