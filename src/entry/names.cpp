@@ -289,6 +289,19 @@ std::string placeNote(const ResolvedNames& names, const BirthRecord& record) {
   return withHead(joined(false, code), values);
 }
 
+// Whether every text the user typed into the record is ASCII.
+bool typedInAscii(const BirthRecord& record) {
+  for (const std::string* text :
+       {&record.nameText, &record.dateText, &record.timeText, &record.timeZoneText,
+        &record.daylightSavingText, &record.placeText, &record.longitudeEastText,
+        &record.latitudeNorthText}) {
+    for (const char c : *text) {
+      if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool mayNameZone(std::string_view typed) { return isNameText(typed, kZoneNameLimit); }
@@ -387,6 +400,11 @@ std::vector<std::string> nameNotes(const ResolvedNames& names, const BirthRecord
           (named ? "" : " as typed");
       notes.push_back(withHead(record.placeText, tail));
     }
+  }
+  // A report whose typed texts are all ASCII stays so: the atlas's letters
+  // beyond it ("Île-de-France") would stop a printer of a narrow code page.
+  if (typedInAscii(record)) {
+    for (std::string& note : notes) note = places::asciiSpelling(note);
   }
   return notes;
 }

@@ -26,7 +26,9 @@ TEST(NameNotes, AreCutToOneLineKeepingTheirValues) {
   for (int i = 0; i < 120; ++i) longName += "\u00E9";
   ResolvedNames names;
   names.place = places::Place{longName, "", "", "Europe/Paris", 1.0, 2.0, "", 1};
-  const std::vector<std::string> notes = nameNotes(names, BirthRecord{});
+  BirthRecord record;
+  record.nameText = "Zo\u00EB";  // a typed text beyond ASCII: the atlas's letters stay
+  const std::vector<std::string> notes = nameNotes(names, record);
   ASSERT_EQ(notes.size(), 1U);
   EXPECT_EQ(notes[0], "Place " + longName.substr(0, 2 * 57) + ": 0.00 N, 0.00 E");
 }
@@ -156,7 +158,7 @@ TEST(NameNotes, SayWhatTheChartUsesWithTheSystemsNames) {
        0.0,
        "Paris",
        {"Zone Europe/London (BST): timezone 0.00, daylight saving 1.00",
-        "Place Paris, \u00CEle-de-France Region, France: 48.51 N, 2.21 E",
+        "Place Paris, Ile-de-France Region, France: 48.51 N, 2.21 E",
         "1 of 2 named Paris: add a state or country",
         "Paris keeps Europe/Paris, +1.00 then; the chart uses +1.00"}},
       {"a typed summer time after a named zone",
@@ -180,6 +182,22 @@ TEST(NameNotes, SayWhatTheChartUsesWithTheSystemsNames) {
        "Sarajevo",
        {"Zone Europe/Sarajevo (CEST): timezone +1.00, daylight saving 1.00",
         "Place Sarajevo, Federation of Bosnia and Herzegovina, BA: 43.51 N, 18.21 E"}},
+      // a report typed in ASCII stays in ASCII; one typed beyond it keeps the
+      // atlas's letters
+      {"the atlas's letters in ASCII when every typed text is",
+       {"-", "15.07.2021", "12.00", "Sao Paulo", "", "", "", "", "", ""},
+       "Sao Paulo",
+       -3.0,
+       "Sao Paulo",
+       {"Zone America/Sao_Paulo (-03): timezone -3.00, daylight saving 0.00",
+        "Place Sao Paulo, Sao Paulo, Brazil: 23.33 S, 46.38 W"}},
+      {"the atlas's letters as they are when a typed text is not ASCII",
+       {"Zo\u00EB", "15.07.2021", "12.00", "Sao Paulo", "", "", "", "", "", ""},
+       "Sao Paulo",
+       -3.0,
+       "Sao Paulo",
+       {"Zone America/Sao_Paulo (-03): timezone -3.00, daylight saving 0.00",
+        "Place S\u00E3o Paulo, S\u00E3o Paulo, Brazil: 23.33 S, 46.38 W"}},
       {"a long country as its code",
        {"-", "15.07.2021", "12.00", "Washington D.C.", "", "", "", "", "", ""},
        "Washington D.C.",
