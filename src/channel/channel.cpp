@@ -16,7 +16,6 @@ namespace velorin::channel {
 
 namespace {
 
-constexpr int kPauseRow = 16;
 constexpr std::string_view kPausePrompt = "Press any key to continue";
 
 // Printable ASCII only: every byte is one column and shows as it is.
@@ -165,11 +164,11 @@ void Channel::emitTitle(std::string_view title) {
   printerLineAndBlank();
 }
 
-void Channel::endSection() {
+void Channel::endSection(int pauseRow) {
   if (printMode()) {
     console_.clearScreen();
   } else {
-    keyPause();
+    keyPause(pauseRow);
   }
 }
 
@@ -193,8 +192,8 @@ void Channel::clearScreen() { console_.clearScreen(); }
 
 void Channel::showCursor(bool visible) { console_.showCursor(visible); }
 
-console::Key Channel::keyPause() {
-  console_.moveCursor(kPauseRow, 1);
+console::Key Channel::keyPause(int row) {
+  console_.moveCursor(row, 1);
   console_.write(kPausePrompt);
   return waitForKey();
 }

@@ -38,6 +38,9 @@ inline constexpr int kPageThreeHeadLines = 6;
 // empty lines.
 inline constexpr int kFooterLines = 16;
 
+// The row of "Press any key to continue" at a section's end on the screen.
+inline constexpr int kPauseRow = 16;
+
 class Channel {
  public:
   Channel(console::Console& console, printer::Printer& printer, bool printMode) noexcept
@@ -68,8 +71,9 @@ class Channel {
   // The title on the screen; on the printer the title, a row of "-" as long as
   // the title and an empty line. Leaves the dash row in ReportLine.
   void emitTitle(std::string_view title);
-  // Print mode: the screen is cleared at once. Screen mode: keyPause.
-  void endSection();
+  // Print mode: the screen is cleared at once. Screen mode: keyPause, on
+  // `pauseRow` for a section longer than the screen's usual one.
+  void endSection(int pauseRow = kPauseRow);
   // Print mode: the report is complete, the printer is told so. Screen mode:
   // nothing.
   void endReport();
@@ -83,9 +87,9 @@ class Channel {
   void clearScreen();
   void showCursor(bool visible);
 
-  // Row 16, column 1: "Press any key to continue" without a line end, then
-  // waitForKey.
-  console::Key keyPause();
+  // Row 16 (or `row`), column 1: "Press any key to continue" without a line
+  // end, then waitForKey.
+  console::Key keyPause(int row = kPauseRow);
   // The next key, typed ahead or now, taken without echo; then the screen is
   // cleared.
   console::Key waitForKey();

@@ -28,9 +28,9 @@ std::string helpText(const ProgramFacts& facts) {
   text +=
       "\n"
       "  TERM             the type of the terminal\n"
-      "  LC_ALL, LC_CTYPE, LANG\n"
-      "                   the locale: UTF-8 draws double rules and shows letters\n"
-      "                   beyond ASCII; otherwise they show as ? (printed in UTF-8)\n"
+      "  LC_ALL, LC_CTYPE, LC_MESSAGES, LANG\n"
+      "                   the locale: UTF-8 draws double rules and letters past ASCII\n"
+      "                   (else ?, printed in UTF-8); place names of its language too\n"
       "\n"
       "Options:\n"
       "  --help           show this help and end\n"

@@ -31,17 +31,24 @@ struct TypedAnswers {
 // The verdict of a field's rule on a typed answer.
 struct AnswerVerdict {
   bool accepted = false;
-  std::string_view echo{};  // written over the typed answer; empty: it stays as typed
+  std::string_view echo{};    // written over the typed answer; empty: it stays as typed
+  bool zoneRefilled = false;  // the zone and daylight-saving rows now hold other texts
 };
 
 // What the names among the answers resolved to, while the form is filled in.
 struct ResolvedNames {
   std::optional<places::ZoneName> zone;  // set when the zone answer was a name
   places::ZoneReading reading;           // the zone's reading at the birth's local time
-  bool summerShown = false;  // the reading's summer time is one the daylight-saving field holds
+  bool summerShown = false;      // the reading's summer time is one the daylight-saving field holds
+  bool zoneLeftEmpty = false;    // the zone answer was empty
+  bool summerLeftEmpty = false;  // the daylight-saving answer was empty
+  bool summerTyped = false;      // a daylight saving typed after a named zone
   std::optional<places::Place> place;  // the place of the zone answer, or of the coordinates
   bool longitudeTyped = false;         // the longitude is the typed one, not the atlas's
   bool latitudeTyped = false;          // the latitude is the typed one, not the atlas's
+  // The place's own zone at the birth, when the atlas gave the coordinates and
+  // the zone in use is another one or another offset.
+  std::optional<places::ZoneReading> placeReading;
 };
 
 // The answers of one form: the record they go into, the resolver of the names
@@ -77,13 +84,6 @@ struct FormField {
 // made in `scratch`.
 [[nodiscard]] std::string_view hintOf(const FormField& field, const Answering& answering,
                                       std::string& scratch);
-
-// The lines that say what the names resolved to (BirthRecord::nameNotes):
-// the zone with the timezone and daylight saving used, a local-mean-time,
-// skipped or repeated local time, and the place with the coordinates the chart
-// uses, each one typed instead of taken from the atlas marked "typed".
-[[nodiscard]] std::vector<std::string> nameNotes(const ResolvedNames& names,
-                                                 const BirthRecord& record);
 
 // The record of the answers, each read by its field's rule in order, names
 // resolved by `resolver` (none by the first form); nothing when a rule

@@ -8,6 +8,7 @@
 #include "console/utf8.hpp"
 #include "entry/answers.hpp"
 #include "entry/fields.hpp"
+#include "entry/names.hpp"
 
 namespace velorin::entry {
 namespace {
@@ -83,6 +84,20 @@ auto askField(console::Console& console, const FormField& field, std::string_vie
   }
 }
 
+// The zone and daylight-saving rows, answered empty, once a later answer has
+// decided them: they show what the chart uses.
+void refillZoneRows(console::Console& console, std::span<const FormField> fields,
+                    const BirthRecord& record) {
+  for (const FormField& field : fields) {
+    const std::string* text = field.slot == &TypedAnswers::zone ? &record.timeZoneText
+                              : field.slot == &TypedAnswers::daylightSaving
+                                  ? &record.daylightSavingText
+                                  : nullptr;
+    // the empty answer showed its default, one character
+    if (text != nullptr) echoAnswer(console, field.row, *text, 1);
+  }
+}
+
 }  // namespace
 
 void drawForm(console::Console& console, std::string_view dedication) {
@@ -114,9 +129,10 @@ EntryOutcome enterBirthData(console::Console& console, std::string_view dedicati
   std::string hint;
   for (const FormField& field : fields) {
     if (field.rule == nullptr) break;
-    askField(
+    const AnswerVerdict verdict = askField(
         console, field, hintOf(field, answering, hint),
         [&](std::string_view typed) { return field.rule(typed, answering); }, answer);
+    if (verdict.zoneRefilled) refillZoneRows(console, fields, record);
   }
 
   // What the names resolved to stands below the hints before the data are

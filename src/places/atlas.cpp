@@ -35,6 +35,10 @@ struct Atlas::Library {
   decltype(&geonames_city_get_latitude) latitude = nullptr;
   decltype(&geonames_city_get_longitude) longitude = nullptr;
   decltype(&geonames_city_get_population) population = nullptr;
+  // the library's own search, which knows the names of the user's language;
+  // optional: without it only the atlas's own names are known
+  decltype(&geonames_query_cities_sync) query = nullptr;
+  void (*freeResult)(void*) = nullptr;  // glib's g_free, for the search's result
 };
 
 namespace {
@@ -116,6 +120,77 @@ std::vector<std::string_view> commaParts(std::string_view answer) {
   return parts;
 }
 
+// A state or province written as its postal code after a comma.
+struct StateCode {
+  const char* country;  // ISO 3166 code of the country
+  const char* code;     // the postal code, as a name key
+  const char* state;    // the state's name, as a name key
+};
+
+// The two-letter codes of the US Postal Service for the states and the
+// District of Columbia, and of Canada Post for the provinces and territories.
+// clang-format off
+constexpr StateCode kStateCodes[] = {
+    {"us", "al", "alabama"}, {"us", "ak", "alaska"}, {"us", "az", "arizona"},
+    {"us", "ar", "arkansas"}, {"us", "ca", "california"}, {"us", "co", "colorado"},
+    {"us", "ct", "connecticut"}, {"us", "de", "delaware"}, {"us", "dc", "district of columbia"},
+    {"us", "fl", "florida"}, {"us", "ga", "georgia"}, {"us", "hi", "hawaii"},
+    {"us", "id", "idaho"}, {"us", "il", "illinois"}, {"us", "in", "indiana"},
+    {"us", "ia", "iowa"}, {"us", "ks", "kansas"}, {"us", "ky", "kentucky"},
+    {"us", "la", "louisiana"}, {"us", "me", "maine"}, {"us", "md", "maryland"},
+    {"us", "ma", "massachusetts"}, {"us", "mi", "michigan"}, {"us", "mn", "minnesota"},
+    {"us", "ms", "mississippi"}, {"us", "mo", "missouri"}, {"us", "mt", "montana"},
+    {"us", "ne", "nebraska"}, {"us", "nv", "nevada"}, {"us", "nh", "new hampshire"},
+    {"us", "nj", "new jersey"}, {"us", "nm", "new mexico"}, {"us", "ny", "new york"},
+    {"us", "nc", "north carolina"}, {"us", "nd", "north dakota"}, {"us", "oh", "ohio"},
+    {"us", "ok", "oklahoma"}, {"us", "or", "oregon"}, {"us", "pa", "pennsylvania"},
+    {"us", "ri", "rhode island"}, {"us", "sc", "south carolina"}, {"us", "sd", "south dakota"},
+    {"us", "tn", "tennessee"}, {"us", "tx", "texas"}, {"us", "ut", "utah"},
+    {"us", "vt", "vermont"}, {"us", "va", "virginia"}, {"us", "wa", "washington"},
+    {"us", "wv", "west virginia"}, {"us", "wi", "wisconsin"}, {"us", "wy", "wyoming"},
+    {"ca", "ab", "alberta"}, {"ca", "bc", "british columbia"}, {"ca", "mb", "manitoba"},
+    {"ca", "nb", "new brunswick"}, {"ca", "nl", "newfoundland and labrador"},
+    {"ca", "ns", "nova scotia"}, {"ca", "nt", "northwest territories"}, {"ca", "nu", "nunavut"},
+    {"ca", "on", "ontario"}, {"ca", "pe", "prince edward island"}, {"ca", "qc", "quebec"},
+    {"ca", "sk", "saskatchewan"}, {"ca", "yt", "yukon"},
+};
+// clang-format on
+
+// Whether a state's key is the name of a state: the atlas spells a few with
+// a word of their kind ("State of Maine", "Yukon Territory").
+bool isStateNamed(const std::string& stateKey, std::string_view name) {
+  return stateKey == name || stateKey == "state of " + std::string(name) ||
+         stateKey == std::string(name) + " territory";
+}
+
+// Whether a qualifier is the postal code of the state in its country.
+bool isStateCode(const std::string& qualifier, const std::string& countryCode,
+                 const std::string& stateKey) {
+  return std::any_of(std::begin(kStateCodes), std::end(kStateCodes), [&](const StateCode& c) {
+    return qualifier == c.code && countryCode == c.country && isStateNamed(stateKey, c.state);
+  });
+}
+
+// Whether a qualifier is the country's code: "UK" is the United Kingdom's
+// common code, reserved for it beside its ISO 3166 code GB.
+bool isCountryCode(const std::string& qualifier, const std::string& countryCode) {
+  return qualifier == countryCode || (qualifier == "uk" && countryCode == "gb");
+}
+
+// Whether the rest of a key after a name is an abbreviation of single letters,
+// as "d c" of "Washington D.C.": the place is known by the name alone too.
+bool isLetterAbbreviation(std::string_view rest) {
+  if (rest.size() < 3 || rest.size() % 2 == 0) return false;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    if ((i % 2 == 0) != (rest[i] != ' ')) return false;
+  }
+  return true;
+}
+
+// The word a name of a city may end in ("New York City"): the atlas may know
+// it without.
+constexpr std::string_view kCityWord = " city";
+
 }  // namespace
 
 Atlas::Atlas(std::string library) : libraryName_(std::move(library)) {}
@@ -154,6 +229,10 @@ bool Atlas::load() const {
   if (!bound) {
     fault_ = "damaged: " + path_ + " lacks the atlas's functions";
     return false;
+  }
+  if (!bindSymbol(handle, "geonames_query_cities_sync", calls.query) ||
+      !bindSymbol(handle, "g_free", calls.freeResult)) {
+    calls.query = nullptr;
   }
   const PlainLocale plain;
   const int count = calls.countCities();
@@ -201,9 +280,45 @@ std::optional<Atlas::Candidate> Atlas::candidate(int index) const {
   found.place.longitudeEast = library_->longitude(city);
   found.place.latitudeNorth = library_->latitude(city);
   found.countryCode = text(library_->countryCode(city));
+  found.place.countryCode = found.countryCode;
   found.population = library_->population(city);
   library_->freeCity(city);
   return found;
+}
+
+std::vector<int> Atlas::indicesNamed(const std::string& key) const {
+  std::vector<int> indices;
+  const auto first =
+      std::lower_bound(entries_.begin(), entries_.end(), key,
+                       [](const Entry& entry, const std::string& k) { return entry.key < k; });
+  for (auto entry = first; entry != entries_.end() && entry->key.compare(0, key.size(), key) == 0;
+       ++entry) {
+    const std::string_view rest = std::string_view(entry->key).substr(key.size());
+    if (rest.empty() || (rest[0] == ' ' && isLetterAbbreviation(rest.substr(1)))) {
+      indices.push_back(entry->index);
+    }
+  }
+  return indices;
+}
+
+std::vector<int> Atlas::localIndices(std::string_view name, const std::string& key) const {
+  std::vector<int> indices;
+  if (library_->query == nullptr) return indices;
+  guint count = 0;
+  const std::string query(name);
+  gint* found = library_->query(query.c_str(), GEONAMES_QUERY_DEFAULT, &count, nullptr, nullptr);
+  if (found == nullptr) return indices;
+  const int total = library_->countCities();
+  for (guint i = 0; i < count; ++i) {
+    if (found[i] < 0 || found[i] >= total) continue;
+    // the name in the user's language, as the library translates it
+    GeonamesCity* city = library_->city(found[i]);
+    if (city == nullptr) continue;
+    if (nameKey(text(library_->name(city))) == key) indices.push_back(found[i]);
+    library_->freeCity(city);
+  }
+  library_->freeResult(found);
+  return indices;
 }
 
 std::optional<Place> Atlas::find(std::string_view answer) const {
@@ -218,22 +333,29 @@ std::optional<Place> Atlas::find(std::string_view answer) const {
     qualifiers.push_back(std::move(*qualifier));
   }
   if (!load()) return {};
-  const auto first =
-      std::lower_bound(entries_.begin(), entries_.end(), *name,
-                       [](const Entry& entry, const std::string& key) { return entry.key < key; });
+  std::vector<int> indices = indicesNamed(*name);
+  if (indices.empty() && name->size() > kCityWord.size() &&
+      name->compare(name->size() - kCityWord.size(), kCityWord.size(), kCityWord) == 0) {
+    indices = indicesNamed(name->substr(0, name->size() - kCityWord.size()));
+  }
+  if (indices.empty()) indices = localIndices(parts.front(), *name);
   std::optional<Candidate> best;
-  for (auto entry = first; entry != entries_.end() && entry->key == *name; ++entry) {
-    auto found = candidate(entry->index);
+  int fitting = 0;
+  for (const int index : indices) {
+    auto found = candidate(index);
     if (!found) continue;
-    const auto state = nameKey(found->place.state);
+    const std::string state = nameKey(found->place.state).value_or("");
     const auto country = nameKey(found->place.country);
-    const auto code = nameKey(found->countryCode);
+    const std::string code = nameKey(found->countryCode).value_or("");
     const bool fits = std::all_of(qualifiers.begin(), qualifiers.end(), [&](const std::string& q) {
-      return q == state || q == country || q == code;
+      return q == state || q == country || isCountryCode(q, code) || isStateCode(q, code, state);
     });
-    if (fits && (!best || found->population > best->population)) best = std::move(found);
+    if (!fits) continue;
+    ++fitting;
+    if (!best || found->population > best->population) best = std::move(found);
   }
   if (!best) return {};
+  best->place.namesakes = fitting;
   return std::move(best->place);
 }
 

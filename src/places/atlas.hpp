@@ -22,10 +22,14 @@ class Atlas {
   Atlas(const Atlas&) = delete;
   Atlas& operator=(const Atlas&) = delete;
 
-  // A place by its name, or by its name and its state, country or country
-  // code after commas ("London, Ontario", "Paris, Texas", "London, CA"): the
-  // most populous place that fits. Letter case and accents ignored; no
-  // prefixes, no guessing.
+  // A place by its name, or by its name and its state, country, country code
+  // or (in the United States and Canada) postal code of the state after
+  // commas ("London, Ontario", "Paris, Texas", "London, CA", "Springfield,
+  // IL", "London, UK"): the most populous place that fits, with the count of
+  // those that fit. Letter case and accents ignored; a name may also be the
+  // one the atlas has in the user's language ("München"), end in " City" the
+  // atlas lacks ("New York City") or lack an abbreviation the atlas has
+  // ("Washington" for "Washington D.C."); no prefixes, no guessing.
   [[nodiscard]] std::optional<Place> find(std::string_view answer) const;
 
   // The atlas as found, for the user: "24361 places in <file>", or what is
@@ -44,6 +48,11 @@ class Atlas {
     unsigned population = 0;
   };
   bool load() const;
+  // The places of a name's key, and of the key and an abbreviation of single
+  // letters ("Washington D.C."); the places whose name in the user's language
+  // has the key.
+  [[nodiscard]] std::vector<int> indicesNamed(const std::string& key) const;
+  [[nodiscard]] std::vector<int> localIndices(std::string_view name, const std::string& key) const;
   [[nodiscard]] std::optional<Candidate> candidate(int index) const;
 
   std::string libraryName_;

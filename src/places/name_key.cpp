@@ -139,7 +139,49 @@ constexpr Folding kFoldings[] = {
 // Combining marks: an accent typed as a letter of its own.
 bool isCombiningMark(char32_t value) { return value >= 0x0300 && value <= 0x036F; }
 
+// Whether a letter of kFoldings is a capital: the Latin-1 capitals, and the
+// even (or, where the pairs shift, odd) code points of the Latin Extended-A
+// and Latin Extended Additional pairs.
+bool isCapital(char32_t value) {
+  if (value >= 0x00C0 && value <= 0x00DE) return value != 0x00D7;
+  if (value >= 0x0100 && value <= 0x0137) return value % 2 == 0;
+  if (value >= 0x0139 && value <= 0x0148) return value % 2 == 1;
+  if (value >= 0x014A && value <= 0x0177) return value % 2 == 0;
+  if (value == 0x0178) return true;
+  if (value >= 0x0179 && value <= 0x017E) return value % 2 == 1;
+  if (value >= 0x1E00 && value <= 0x1EFF) return value % 2 == 0;
+  return false;
+}
+
+const Folding* foldingOf(char32_t value) {
+  const auto found =
+      std::lower_bound(std::begin(kFoldings), std::end(kFoldings), value,
+                       [](const Folding& folding, char32_t c) { return folding.codePoint < c; });
+  return found != std::end(kFoldings) && found->codePoint == value ? &*found : nullptr;
+}
+
 }  // namespace
+
+std::string asciiSpelling(std::string_view text) {
+  std::string spelled;
+  for (std::size_t at = 0; at < text.size();) {
+    const console::Utf8Character read = console::decodeCharacter(text, at);
+    at += read.length == 0 ? 1 : read.length;
+    const char32_t value = read.character;
+    if (read.valid && value < 0x80) {
+      spelled += static_cast<char>(value);
+    } else if (isCombiningMark(value)) {
+      continue;
+    } else if (const Folding* folding = read.valid ? foldingOf(value) : nullptr) {
+      std::string letters = folding->folded;
+      if (isCapital(value)) letters[0] = static_cast<char>(letters[0] - 'a' + 'A');
+      spelled += letters;
+    } else {
+      spelled += '?';
+    }
+  }
+  return spelled;
+}
 
 std::optional<std::string> nameKey(std::string_view text) {
   if (text.size() > kLongestAnswer) return {};
@@ -163,10 +205,7 @@ std::optional<std::string> nameKey(std::string_view text) {
       key += static_cast<char>(value >= U'A' && value <= U'Z' ? value - U'A' + U'a' : value);
       continue;
     }
-    const auto found =
-        std::lower_bound(std::begin(kFoldings), std::end(kFoldings), value,
-                         [](const Folding& folding, char32_t c) { return folding.codePoint < c; });
-    if (found != std::end(kFoldings) && found->codePoint == value) {
+    if (const Folding* found = foldingOf(value)) {
       key += found->folded;
     } else {
       console::appendUtf8(key, value);

@@ -21,4 +21,10 @@ inline constexpr std::size_t kLongestAnswer = 120;
 // UTF-8, or holding a control character.
 [[nodiscard]] std::optional<std::string> nameKey(std::string_view text);
 
+// A name in ASCII letters, as the letters of nameKey but with their case kept
+// ("São Paulo" → "Sao Paulo", "Île-de-France" → "Ile-de-France"); a
+// character without an ASCII spelling becomes "?". For a report whose typed
+// texts are all ASCII, so that a printer of a narrow code page prints it.
+[[nodiscard]] std::string asciiSpelling(std::string_view text);
+
 }  // namespace velorin::places

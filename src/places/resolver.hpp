@@ -17,6 +17,8 @@ struct Place {
   std::string zone;          // its zone of the time-zone database, e.g. "Europe/London"
   double longitudeEast = 0;  // decimal degrees, east positive
   double latitudeNorth = 0;  // decimal degrees, north positive
+  std::string countryCode;   // ISO 3166, e.g. "GB"; may be empty
+  int namesakes = 1;         // the places the answer fits, this most populous one among them
 };
 
 // What a zone answer names: a zone of the database, and the place when the

@@ -1,5 +1,6 @@
 #include "report/report_driver.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
@@ -64,6 +65,17 @@ void printHeader(const entry::BirthRecord& record, Channel& channel) {
   channel.printerLineAndBlank();
   channel.printerBlankLine();
   channel.emitDoubleRule();
+}
+
+// The screen rows of the header and the Input section before the name lines:
+// the name, the rule, the title, an empty line and the eight answers.
+constexpr int kInputRows = 12;
+
+// The pause of the Input section: its usual row, or the row below the last
+// line of names where more than fit above it.
+int inputPauseRow(const entry::BirthRecord& record) {
+  const int lastRow = kInputRows + static_cast<int>(record.nameNotes.size());
+  return std::max(channel::kPauseRow, lastRow + 1);
 }
 
 void printInput(const entry::BirthRecord& record, const ChartState& chart, Channel& channel) {
@@ -151,7 +163,7 @@ void runReport(const entry::BirthRecord& record, const ReferenceTables& tables,
   channel.clearScreen();
   printHeader(record, channel);
   printInput(record, chart, channel);
-  sectionEnd(channel);
+  sectionEnd(channel, inputPauseRow(record));
   printOverview(chart, channel);
   sectionEnd(channel);
   printPlanets(tables, chart, channel);

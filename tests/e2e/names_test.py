@@ -26,7 +26,10 @@ SHOWN = ["Cleo", "15.06.1941", "12.00", "London", "2.00", "manchester", "-2.14",
          "p"]
 NOTES = [
     "Zone Europe/London (BDST): timezone 0.00, daylight saving 2.00",
+    "Before 1970 the database keeps the clocks of London for the whole zone.",
+    "Local practice may have differed; a typed daylight saving overrides it.",
     "Place Manchester, England, United Kingdom: 53.29 N, 2.14 W",
+    "1 of 4 named Manchester: add a state or country",
 ]
 
 
@@ -81,7 +84,7 @@ class Names(unittest.TestCase):
         with open(term.path("printer.txt"), "rb") as paper:
             lines = paper.read().decode("utf-8").split("\r\n")
         start = lines.index("Input")
-        self.assertEqual(lines[start:start + 15], [
+        self.assertEqual(lines[start:start + 13 + len(NOTES)], [
             "Input",
             "-----",
             "",
@@ -115,8 +118,57 @@ class Names(unittest.TestCase):
         confirm = form_screen(shown, asking=11)
         confirm[18] = "Zone Europe/London (BST): timezone 0.00, daylight saving 1.00".ljust(80)
         confirm[19] = "Place London, England, United Kingdom: 51.31 N, typed 1.00 E".ljust(80)
+        confirm[20] = "1 of 2 named London: add a state or country".ljust(80)
         self.assertEqual(term.wait_for(lambda rows: rows == confirm), confirm)
         self.assertEqual(term.cursor(), form_cursor(field=11))
+
+    def test_a_town_as_the_place_with_the_zone_left_empty_brings_its_zone(self):
+        # Paris, Texas on 3 April 1962: Chicago's standard time, -6, rather
+        # than the form's default +3; the zone and daylight-saving rows show
+        # what the chart uses once the atlas gave the coordinates.
+        answers = ["Cleo", "03.04.1962", "14.25", "", "", "Paris, Texas", "", "", "", "p"]
+        shown = ["Cleo", "03.04.1962", "14.25", "Paris, Texas", "-", "Paris, Texas", "-95.33",
+                 "33.40", "p", "p"]
+        notes = [
+            "Zone America/Chicago (CST): timezone -6.00, daylight saving 0.00",
+            "Before 1970 the database keeps the clocks of Chicago for the whole zone.",
+            "Local practice may have differed; a typed daylight saving overrides it.",
+            "Place Paris, Texas, United States of America: 33.40 N, 95.33 W",
+        ]
+        term = self.term
+        term.start(config()["printers"]["file"]["binary"])
+        term.wait_for(lambda rows: rows == form_screen())
+        fill_form(term, answers)
+        confirm = form_screen(shown, asking=11)
+        for row, note in enumerate(notes, start=19):
+            confirm[row - 1] = note.ljust(80)
+        self.assertEqual(term.wait_for(lambda rows: rows == confirm), confirm)
+        self.assertEqual(term.cursor(), form_cursor(field=11))
+
+        term.send(ENTER)
+        term.wait_for(at_closing_prompt)
+        with open(term.path("printer.txt"), "rb") as paper:
+            lines = paper.read().decode("utf-8").split("\r\n")
+        start = lines.index("Input")
+        self.assertEqual(lines[start:start + 13 + len(notes)], [
+            "Input",
+            "-----",
+            "",
+            " ",
+            "Date of birth                 03.04.1962",
+            "Time of birth                 14.25",
+            "Timezone east                 Paris, Texas",
+            "Daylight saving               -",
+            "Place of birth                Paris, Texas",
+            "Longitude east                -95.33",
+            "Latitude north                33.40",
+            "House system                  Placidus",
+            *notes,
+            "",
+        ])
+        self.assertIn("Greenwich time                20.25", lines)
+        term.send("n")
+        self.assertEqual(term.exit_status(), 0)
 
 
 if __name__ == "__main__":

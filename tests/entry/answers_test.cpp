@@ -246,17 +246,5 @@ TEST(RecordOfNames, OnlyTextsWithoutControlsAreAsked) {
   }
 }
 
-// A note is one line of at most 79 characters, however long the place's
-// name, and fits a report line even when every character takes two bytes.
-TEST(NameNotes, AreCutToOneLine) {
-  std::string longName;
-  for (int i = 0; i < 120; ++i) longName += "\u00E9";
-  ResolvedNames names;
-  names.place = places::Place{longName, "", "", "Europe/Paris", 1.0, 2.0};
-  const std::vector<std::string> notes = nameNotes(names, BirthRecord{});
-  ASSERT_EQ(notes.size(), 1U);
-  EXPECT_EQ(notes[0], "Place " + longName.substr(0, 2 * 73));
-}
-
 }  // namespace
 }  // namespace velorin::entry

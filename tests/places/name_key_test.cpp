@@ -62,5 +62,31 @@ TEST(NameKey, TakesTheLongestAnswer) {
   EXPECT_EQ(nameKey(std::string(kLongestAnswer, 'A')), std::string(kLongestAnswer, 'a'));
 }
 
+// The atlas's names in ASCII for a report typed in ASCII: accents dropped,
+// capitals kept, ligatures spelt out, what has no ASCII spelling a "?".
+TEST(AsciiSpelling, KeepsTheCaseOfEveryLetter) {
+  const struct {
+    const char* text;
+    const char* spelled;
+  } kCases[] = {
+      {"S\u00E3o Paulo", "Sao Paulo"},
+      {"\u00CEle-de-France Region", "Ile-de-France Region"},
+      {"Z\u00FCrich", "Zurich"},
+      {"\u0141\u00F3d\u017A", "Lodz"},
+      {"\u017Bywiec", "Zywiec"},
+      {"\u00C6r\u00F8", "Aero"},
+      {"Stra\u00DFe", "Strasse"},
+      {"\u1E9Eo", "?o"},
+      {"Ha Noi \u0110\u1ED3ng", "Ha Noi Dong"},
+      {"\u5317\u4EAC", "??"},
+      {"plain ASCII, kept", "plain ASCII, kept"},
+      {"bad \xC3", "bad ?"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(asciiSpelling(c.text), c.spelled);
+  }
+}
+
 }  // namespace
 }  // namespace velorin::places

@@ -178,7 +178,8 @@ TEST(SystemResolverPlaces, FindsThePlaceMeant) {
        51.507, -0.128},
       {"Paris, Texas", "Paris", "Texas", "United States of America", "America/Chicago", 33.661,
        -95.556},
-      {"Paris,TX", "", "", "", "", 0, 0},
+      {"Paris,TX", "Paris", "Texas", "United States of America", "America/Chicago", 33.661,
+       -95.556},
       {"Manchester, New Hampshire", "Manchester", "New Hampshire", "United States of America",
        "America/New_York", 42.996, -71.455},
       // letter case, accents and blanks
@@ -198,11 +199,6 @@ TEST(SystemResolverPlaces, FindsThePlaceMeant) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.answer);
     const auto place = resolver.placeNamed(c.answer);
-    if (c.name[0] == '\0') {
-      // "TX" is no country code and "Paris" names no Texas of its own
-      EXPECT_EQ(place, std::nullopt);
-      continue;
-    }
     ASSERT_TRUE(place.has_value());
     EXPECT_EQ(place->name, c.name);
     EXPECT_EQ(place->state, c.state);
@@ -210,6 +206,53 @@ TEST(SystemResolverPlaces, FindsThePlaceMeant) {
     EXPECT_EQ(place->zone, c.zone);
     EXPECT_NEAR(place->latitudeNorth, c.latitudeNorth, kDegreesOfArc);
     EXPECT_NEAR(place->longitudeEast, c.longitudeEast, kDegreesOfArc);
+  }
+}
+
+// The spellings people use: postal codes of states and provinces, "UK",
+// "City" after a name, a name without the abbreviation the atlas adds; where
+// a code could be a state or a country, the place that exists wins. The count
+// of the places the answer fits says whether others share the name.
+TEST(SystemResolverPlaces, FindsTheSpellingsPeopleUse) {
+  const struct {
+    const char* answer;
+    const char* name;
+    const char* state;
+    const char* countryCode;
+    int namesakes;
+  } kCases[] = {
+      {"Springfield, IL", "Springfield", "Illinois", "US", 1},
+      {"springfield, mo", "Springfield", "Missouri", "US", 1},
+      {"Springfield", "Springfield", "Missouri", "US", 8},
+      {"Los Angeles, CA", "Los Angeles", "California", "US", 1},
+      {"London, CA", "London", "Ontario", "CA", 1},
+      {"London, ON", "London", "Ontario", "CA", 1},
+      {"London, UK", "London", "England", "GB", 1},
+      {"London", "London", "England", "GB", 2},
+      {"Portland, ME", "Portland", "State of Maine", "US", 1},
+      {"New York City", "New York", "New York", "US", 1},
+      {"Mexico City", "Mexico City", "Mexico City", "MX", 1},
+      {"Washington, US", "Washington D.C.", "District of Columbia", "US", 3},
+      {"Washington, DC", "Washington D.C.", "District of Columbia", "US", 1},
+      {"Washington D.C.", "Washington D.C.", "District of Columbia", "US", 1},
+      {"Paris", "Paris", "\u00CEle-de-France Region", "FR", 2},
+  };
+  const SystemResolver resolver(database());
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.answer);
+    const auto place = resolver.placeNamed(c.answer);
+    ASSERT_TRUE(place.has_value());
+    EXPECT_EQ(place->name, c.name);
+    EXPECT_EQ(place->state, c.state);
+    EXPECT_EQ(place->countryCode, c.countryCode);
+    EXPECT_EQ(place->namesakes, c.namesakes);
+  }
+  // a code that is neither a state nor a country, a state's code of another
+  // country, a country's name left as a code
+  for (const char* answer : {"Springfield, XX", "Springfield, ON", "London, IL", "Paris, FX",
+                             "München", "Springfield, U"}) {
+    SCOPED_TRACE(answer);
+    EXPECT_EQ(resolver.placeNamed(answer), std::nullopt);
   }
 }
 

@@ -192,9 +192,16 @@ TEST(NamedBirths, PrintTheResolvedNamesAndTheirGreenwichTime) {
         "Place of birth                London", "Longitude east                -0.08",
         "Latitude north                51.31", "House system                  Placidus",
         "Zone Europe/London (BST): timezone 0.00, daylight saving 1.00",
-        "Place London, England, United Kingdom: 51.31 N, 0.08 W"},
+        "Place London, England, United Kingdom: 51.31 N, 0.08 W",
+        "1 of 2 named London: add a state or country"},
        "11.00"},
       {{"-", "15.06.1941", "12.00", "London", "", "", "", "", "p", "p"}, {}, "10.00"},
+      // a town in the place field brings its zone: Chicago's, not the default +3
+      {{"-", "03.04.1962", "14.25", "", "", "Paris, Texas", "", "", "p", "p"}, {}, "20.25"},
+      // a typed summer time after a named zone stays the user's
+      {{"-", "15.07.2021", "12.00", "Europe/Berlin", "0", "-", "13.24", "52.31", "p", "p"},
+       {},
+       "11.00"},
       {{"-", "01.07.1937", "12.00", "Europe/Amsterdam", "", "", "4.54", "52.22", "p", "p"},
        {},
        "10.40"},
@@ -262,43 +269,60 @@ TEST(NamedBirths, PrintTheResolvedNamesAndTheirGreenwichTime) {
   }
 }
 
-// On the screen the Input section with all three lines of names still ends
-// above the pause of row 16.
+// On the screen the Input section with three lines of names still ends above
+// the pause of row 16; with more lines the pause stands below the last one.
 TEST(NamedBirths, ShowTheResolvedNamesOnTheInputScreen) {
   const support::FakeResolver names;
-  const std::optional<entry::BirthRecord> record =
-      entry::recordOf({"Cleo", "28.03.2021", "2.30", "Berlin", "", "", "", "", "e", "s"}, names);
-  ASSERT_TRUE(record.has_value());
-  const support::ReportRun run = support::runReportOf(*record);
-  ASSERT_FALSE(run.pages.empty());
   std::string doubleRule;
   for (int i = 0; i < 63; ++i) doubleRule += "\u2550";
-  const std::vector<std::string> rows = {
-      "Horoscope of Cleo",
-      doubleRule,
-      "Input",
-      "",
-      "Date of birth                 28.03.2021",
-      "Time of birth                 2.30",
-      "Timezone east                 Berlin",
-      "Daylight saving               -",
-      "Place of birth                Berlin",
-      "Longitude east                13.25",
-      "Latitude north                52.31",
-      "House system                  Equal houses",
-      "Zone Europe/Berlin (CET): timezone +1.00, daylight saving 0.00",
-      "The clocks skipped 2.30 there: the offset before the change is used",
-      "Place Berlin, Berlin, Germany: 52.31 N, 13.25 E",
-      "Press any key to continue",
+  const struct {
+    const char* title;
+    entry::TypedAnswers typed;
+    std::vector<std::string> rows;  // from row 5
+    int pauseRow;
+  } kCases[] = {
+      {"three lines of names",
+       {"Cleo", "28.03.2021", "2.30", "Berlin", "", "", "", "", "e", "s"},
+       {"Date of birth                 28.03.2021", "Time of birth                 2.30",
+        "Timezone east                 Berlin", "Daylight saving               -",
+        "Place of birth                Berlin", "Longitude east                13.25",
+        "Latitude north                52.31", "House system                  Equal houses",
+        "Zone Europe/Berlin (CET): timezone +1.00, daylight saving 0.00",
+        "The clocks skipped 2.30 there: the offset before the change is used",
+        "Place Berlin, Berlin, Germany: 52.31 N, 13.25 E"},
+       16},
+      {"five lines of names",
+       {"Cleo", "15.06.1941", "12.00", "Europe/London", "0", "Manchester", "", "", "e", "s"},
+       {"Date of birth                 15.06.1941", "Time of birth                 12.00",
+        "Timezone east                 Europe/London", "Daylight saving               -",
+        "Place of birth                Manchester", "Longitude east                -2.14",
+        "Latitude north                53.29", "House system                  Equal houses",
+        "Zone Europe/London (BDST): timezone 0.00, daylight saving 0.00 typed",
+        "The database's daylight saving then: 2.00",
+        "Before 1970 the database keeps the clocks of London for the whole zone.",
+        "Local practice may have differed; a typed daylight saving overrides it.",
+        "Place Manchester, England, United Kingdom: 53.29 N, 2.14 W"},
+       18},
   };
-  std::string screen;
-  for (std::size_t row = 0; row < 25; ++row) {
-    std::string text = row < rows.size() ? rows[row] : "";
-    text.append(80 - support::columnsOf(text), ' ');
-    screen += text + "\n";
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.title);
+    const std::optional<entry::BirthRecord> record = entry::recordOf(c.typed, names);
+    ASSERT_TRUE(record.has_value());
+    const support::ReportRun run = support::runReportOf(*record);
+    ASSERT_FALSE(run.pages.empty());
+    std::vector<std::string> rows = {"Horoscope of Cleo", doubleRule, "Input", ""};
+    rows.insert(rows.end(), c.rows.begin(), c.rows.end());
+    rows.resize(static_cast<std::size_t>(c.pauseRow - 1));
+    rows.emplace_back("Press any key to continue");
+    std::string screen;
+    for (std::size_t row = 0; row < 25; ++row) {
+      std::string text = row < rows.size() ? rows[row] : "";
+      text.append(80 - support::columnsOf(text), ' ');
+      screen += text + "\n";
+    }
+    EXPECT_EQ(run.pages[0].screen, screen);
+    EXPECT_EQ(run.pages[0].cursorRow, c.pauseRow);
   }
-  EXPECT_EQ(run.pages[0].screen, screen);
-  EXPECT_EQ(run.pages[0].cursorRow, 16);
 }
 
 // Local mean time keeps the calendar the database kept: a birth charted by

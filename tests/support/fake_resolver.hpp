@@ -53,16 +53,29 @@ class FakeResolver final : public places::Resolver {
         {"America/Sitka",    {1800, 1, 1, 0, 0},   {899, 0, ClockCase::kLocalMeanTime, "LMT"}},
         {"Pacific/Kiritimati", {1995, 1, 1, 0, 0}, {840, 0, ClockCase::kOrdinary, "+14"}},
         {"Etc/GMT+12",       {1800, 1, 1, 0, 0},   {-720, 0, ClockCase::kOrdinary, "-12"}},
+        {"America/Chicago",  {1961, 10, 29, 1, 0}, {-360, 0, ClockCase::kOrdinary, "CST"}},
+        {"America/Chicago",  {1962, 4, 29, 3, 0},  {-300, 60, ClockCase::kOrdinary, "CDT"}},
+        {"Europe/Paris",     {1945, 9, 16, 3, 0},  {60, 0, ClockCase::kOrdinary, "CET"}},
+        {"Europe/Sarajevo",  {1945, 5, 14, 2, 0},  {60, 0, ClockCase::kOrdinary, "CET"}},
     };
-    // Name, state, country, zone, longitude east and latitude north in degrees.
+    // Name, state, country, zone, longitude east and latitude north in
+    // degrees, country code.
     places_ = {
-        {"London",     "England",     "United Kingdom", "Europe/London",   -0.12574, 51.50853},
-        {"London",     "Ontario",     "Canada",         "America/Toronto", -81.23304, 42.98339},
-        {"Manchester", "England",     "United Kingdom", "Europe/London",   -2.23743, 53.48095},
-        {"Berlin",     "Berlin",      "Germany",        "Europe/Berlin",   13.41053, 52.52437},
-        {"Kolkata",    "West Bengal", "India",          "Asia/Kolkata",    88.36304, 22.56263},
-        {"Zürich",     "Zurich",      "Switzerland",    "Europe/Zurich",   8.55, 47.36667},
-        {"Tromsø",     "Troms",       "Norway",         "Europe/Oslo",     18.9553, 69.6492},
+        {"London",     "England",     "United Kingdom", "Europe/London",   -0.12574, 51.50853, "GB"},
+        {"London",     "Ontario",     "Canada",         "America/Toronto", -81.23304, 42.98339, "CA"},
+        {"Manchester", "England",     "United Kingdom", "Europe/London",   -2.23743, 53.48095, "GB"},
+        {"Berlin",     "Berlin",      "Germany",        "Europe/Berlin",   13.41053, 52.52437, "DE"},
+        {"Kolkata",    "West Bengal", "India",          "Asia/Kolkata",    88.36304, 22.56263, "IN"},
+        {"Zürich",     "Zurich",      "Switzerland",    "Europe/Zurich",   8.55, 47.36667, "CH"},
+        {"Tromsø",     "Troms",       "Norway",         "Europe/Oslo",     18.9553, 69.6492, "NO"},
+        {"Paris",      "Île-de-France Region", "France", "Europe/Paris",   2.3488, 48.85341, "FR"},
+        {"Paris",      "Texas",       "United States of America", "America/Chicago", -95.55551,
+         33.66094, "US"},
+        {"Utopia",     "",            "Nowhere",        "Europe/Damaged",  10.0, 50.0, ""},
+        {"Stratford-upon-Avon", "England", "United Kingdom", "Europe/London", -1.70734, 52.19166,
+         "GB"},
+        {"Sarajevo",   "Federation of Bosnia and Herzegovina", "Bosnia and Herzegovina",
+         "Europe/Sarajevo", 18.35644, 43.84864, "BA"},
     };
     // clang-format on
   }
@@ -82,18 +95,24 @@ class FakeResolver final : public places::Resolver {
   }
 
   // The first place of its name, or the one of "name, state" or "name,
-  // country"; letter case ignored.
+  // country"; letter case ignored; with the count of the places that fit.
   [[nodiscard]] std::optional<places::Place> placeNamed(std::string_view answer) const override {
     const std::size_t comma = answer.find(", ");
     const std::string_view name = answer.substr(0, comma);
     const std::string_view within =
         comma == std::string_view::npos ? std::string_view() : answer.substr(comma + 2);
+    std::optional<places::Place> found;
+    int fitting = 0;
     for (const places::Place& place : places_) {
       if (!sameLetters(place.name, name)) continue;
-      if (within.empty() || sameLetters(place.state, within) || sameLetters(place.country, within))
-        return place;
+      if (within.empty() || sameLetters(place.state, within) ||
+          sameLetters(place.country, within)) {
+        if (!found) found = place;
+        ++fitting;
+      }
     }
-    return std::nullopt;
+    if (found) found->namesakes = fitting;
+    return found;
   }
 
   [[nodiscard]] std::optional<places::ZoneReading> readZone(
