@@ -431,16 +431,21 @@ void TerminalConsole::drawRow(int row) {
     mvaddnstr(row - 1, 0, line.c_str(), kColumns);
     return;
   }
+  // The blanks after a row's last character are cleared, not written one by one.
+  int used = kColumns;
+  while (used > 0 && showable(model_.at(row, used)) == U' ') --used;
+  move(row - 1, 0);
+  if (used < kColumns) clrtoeol();
   if (utf8_) {
     wchar_t line[kColumns + 1];
-    for (int column = 1; column <= kColumns; ++column) {
+    for (int column = 1; column <= used; ++column) {
       line[column - 1] = static_cast<wchar_t>(showable(model_.at(row, column)));
     }
-    line[kColumns] = L'\0';
-    mvaddnwstr(row - 1, 0, line, kColumns);
+    line[used] = L'\0';
+    if (used > 0) addnwstr(line, used);
     return;
   }
-  for (int column = 1; column <= kColumns; ++column) {
+  for (int column = 1; column <= used; ++column) {
     const char32_t c = showable(model_.at(row, column));
     chtype glyph = '?';  // a character this locale cannot show
     if (c < 0x80) {
