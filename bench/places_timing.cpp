@@ -81,19 +81,19 @@ bool timed(const char* program, int runs, double& first, double& later) {
   for (int run = 0; run < runs; ++run) {
     const std::string command = std::string("\"") + program + "\" --once 2>&1";
     FILE* child = popen(command.c_str(), "r");
-    if (child == nullptr) return 1;
-    double first = 0;
-    double later = 0;
+    if (child == nullptr) return false;
+    double runFirst = 0;
+    double runLater = 0;
     char output[256] = "";
     const bool read = std::fgets(output, sizeof output, child) != nullptr &&
-                      std::sscanf(output, "%lf %lf", &first, &later) == 2;
+                      std::sscanf(output, "%lf %lf", &runFirst, &runLater) == 2;
     if (pclose(child) != 0 || !read) {
       std::fprintf(stderr, "velorin_places_timing: %s",
                    output[0] != '\0' ? output : "the timing process failed\n");
       return false;
     }
-    firsts.push_back(first);
-    laters.push_back(later);
+    firsts.push_back(runFirst);
+    laters.push_back(runLater);
   }
   first = median(firsts);
   later = median(laters);
