@@ -46,6 +46,7 @@ struct ResolvedNames {
   std::optional<places::Place> place;  // the place of the zone answer, or of the coordinates
   bool longitudeTyped = false;         // the longitude is the typed one, not the atlas's
   bool latitudeTyped = false;          // the latitude is the typed one, not the atlas's
+  bool placeInZone = false;  // the place's own zone is the zone in use, maybe by another name
   // The place's own zone at the birth, when the atlas gave the coordinates and
   // the zone in use is another one or another offset.
   std::optional<places::ZoneReading> placeReading;

@@ -102,7 +102,8 @@ long chartOffsetMinutes(const BirthRecord& record) {
 bool settlePlaceZone(Answering& a) {
   a.names.placeReading.reset();
   const places::Place& place = *a.names.place;
-  if (a.names.zone && a.names.zone->zone == place.zone) return true;
+  a.names.placeInZone = a.names.zone && a.resolver.sameZone(a.names.zone->zone, place.zone);
+  if (a.names.placeInZone) return true;
   const std::optional<places::ZoneReading> reading =
       a.resolver.readZone(place.zone, localTimeOf(a.record));
   if (!reading) return false;
@@ -258,7 +259,7 @@ constexpr std::string_view kLocalPractice =
 bool keepsAnotherCitysClocks(const ResolvedNames& names, const BirthRecord& record) {
   if (!names.zone || !names.place || record.year >= 1970) return false;
   if (names.reading.clockCase == places::ClockCase::kLocalMeanTime) return false;
-  if (names.zone->zone != names.place->zone) return false;
+  if (names.zone->zone != names.place->zone && !names.placeInZone) return false;
   return places::nameKey(names.place->name) != places::nameKey(zoneCity(names.place->zone));
 }
 

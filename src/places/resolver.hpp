@@ -88,6 +88,11 @@ class Resolver {
   // be read.
   [[nodiscard]] virtual std::optional<ZoneReading> readZone(std::string_view zone,
                                                             const LocalTime& local) const = 0;
+  // Whether two zone names read the same clocks: an old name and the zone it
+  // links to ("Asia/Calcutta", "Asia/Kolkata") are one zone.
+  [[nodiscard]] virtual bool sameZone(std::string_view one, std::string_view other) const {
+    return one == other;
+  }
   // The data the names come from, looked at now; a resolver on no data says
   // that it uses none.
   [[nodiscard]] virtual DataFacts dataFacts() const { return {"not used", "not used"}; }

@@ -44,6 +44,15 @@ std::optional<ZoneReading> SystemResolver::readZone(std::string_view zone,
   }
 }
 
+bool SystemResolver::sameZone(std::string_view one, std::string_view other) const {
+  if (one == other) return true;
+  try {
+    return zones_.zoneOf(one) == zones_.zoneOf(other);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 DataFacts SystemResolver::dataFacts() const {
   DataFacts facts;
   for (const bool zoneData : {true, false}) {

@@ -18,6 +18,7 @@ class SystemResolver final : public Resolver {
   [[nodiscard]] std::optional<Place> placeNamed(std::string_view answer) const override;
   [[nodiscard]] std::optional<ZoneReading> readZone(std::string_view zone,
                                                     const LocalTime& local) const override;
+  [[nodiscard]] bool sameZone(std::string_view one, std::string_view other) const override;
   [[nodiscard]] DataFacts dataFacts() const override;
 
  private:

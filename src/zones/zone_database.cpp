@@ -167,6 +167,14 @@ std::optional<std::string> ZoneDatabase::spelled(std::string_view name) const {
   return found->second;
 }
 
+std::string ZoneDatabase::zoneOf(std::string_view name) const {
+  const std::optional<std::string> zone = spelled(name);
+  if (!zone) return std::string(name);
+  const ZoneSource* source = this->source();
+  std::optional<std::string> linked = source != nullptr ? source->zoneOf(*zone) : std::nullopt;
+  return linked ? *linked : *zone;
+}
+
 std::vector<std::string> ZoneDatabase::names() const {
   std::vector<std::string> names;
   for (const auto& [key, name] : namesByKey()) names.push_back(name);

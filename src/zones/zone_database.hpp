@@ -36,6 +36,10 @@ class ZoneDatabase final : public places::Zones {
   // → "Europe/Berlin". Links ("Asia/Calcutta") are zones of their own name.
   [[nodiscard]] std::optional<std::string> spelled(std::string_view name) const override;
 
+  // The zone a link names, from the database's source text; the name as
+  // spelled where the source is missing or lacks it.
+  [[nodiscard]] std::string zoneOf(std::string_view name) const override;
+
   // The zone's reading at a local time (an impossible date or time gives
   // nothing); nothing when the zone's file cannot be read.
   [[nodiscard]] std::optional<ZoneReading> read(std::string_view zone,

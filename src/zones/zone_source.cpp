@@ -250,16 +250,20 @@ std::optional<ZoneSource> ZoneSource::read(const std::string& path) {
   return parse(text);
 }
 
-const std::vector<ZoneSource::Line>* ZoneSource::lines(std::string_view zone) const {
-  std::string_view name = zone;
+std::optional<std::string> ZoneSource::zoneOf(std::string_view name) const {
   for (int step = 0; step <= kLongestLinkChain; ++step) {
-    const auto found = zones_.find(name);
-    if (found != zones_.end()) return &found->second;
+    if (zones_.find(name) != zones_.end()) return std::string(name);
     const auto link = links_.find(name);
-    if (link == links_.end()) return nullptr;
+    if (link == links_.end()) return {};
     name = link->second;
   }
-  return nullptr;
+  return {};
+}
+
+const std::vector<ZoneSource::Line>* ZoneSource::lines(std::string_view zone) const {
+  const std::optional<std::string> name = zoneOf(zone);
+  if (!name) return nullptr;
+  return &zones_.find(*name)->second;
 }
 
 seconds StandardTimes::at(date::sys_seconds instant) const {

@@ -44,6 +44,10 @@ class ZoneSource {
   // for a name the source lacks.
   [[nodiscard]] const std::vector<Line>* lines(std::string_view zone) const;
 
+  // The zone a name reads: itself for a zone, the zone a link names ("Asia/Kolkata"
+  // for "Asia/Calcutta"); nothing for a name the source lacks.
+  [[nodiscard]] std::optional<std::string> zoneOf(std::string_view name) const;
+
  private:
   std::map<std::string, std::vector<Line>, std::less<>> zones_;
   std::map<std::string, std::string, std::less<>> links_;

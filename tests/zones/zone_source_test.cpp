@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,23 @@ TEST(ZoneSource, ReadsTheStandardTimeAndEndOfEveryZoneLine) {
   }
   EXPECT_EQ(source->lines("Europe/Berlin"), nullptr);
   EXPECT_EQ(source->lines("europe/paris"), nullptr);
+}
+
+TEST(ZoneSource, NamesTheZoneALinkReads) {
+  const auto source = ZoneSource::parse(kSource);
+  ASSERT_TRUE(source.has_value());
+  const struct {
+    const char* name;
+    std::optional<std::string> zone;
+  } kCases[] = {
+      {"Europe/Paris", "Europe/Paris"},    {"Europe/Monaco", "Europe/Paris"},
+      {"Test/LinkOfLink", "Europe/Paris"}, {"Test/Days", "Test/Days"},
+      {"Europe/Berlin", std::nullopt},     {"europe/monaco", std::nullopt},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(source->zoneOf(c.name), c.zone);
+  }
 }
 
 // A source the reader cannot take whole is no source: every summer time then
