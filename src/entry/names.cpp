@@ -249,6 +249,17 @@ std::string zoneCity(std::string_view zone) {
   return city;
 }
 
+// The name a place's namesakes share: the atlas's, or the name as typed
+// where the answer found it by another ("Washington" for Washington D.C.,
+// "München" for Munich).
+std::string namesakesName(const places::Place& place, std::string_view answer) {
+  std::string_view typed = answer.substr(0, answer.find(','));
+  while (!typed.empty() && typed.back() == ' ') typed.remove_suffix(1);
+  while (!typed.empty() && typed.front() == ' ') typed.remove_prefix(1);
+  if (places::nameKey(typed) == places::nameKey(place.name)) return place.name;
+  return std::string(typed);
+}
+
 // The second line of the note on the clocks before 1970.
 constexpr std::string_view kLocalPractice =
     "Local practice may have differed; a typed daylight saving overrides it.";
@@ -391,7 +402,8 @@ std::vector<std::string> nameNotes(const ResolvedNames& names, const BirthRecord
     }
     notes.push_back(placeNote(names, record));
     if (place.namesakes > 1) {
-      notes.push_back(withHead("1 of " + std::to_string(place.namesakes) + " named " + place.name,
+      notes.push_back(withHead("1 of " + std::to_string(place.namesakes) + " named " +
+                                   namesakesName(place, record.placeText),
                                ": add a state or country"));
     }
     if (names.placeReading) {
