@@ -223,12 +223,21 @@ void addZoneNotes(const ResolvedNames& names, const BirthRecord& record,
   }
 }
 
+// Where local mean time comes from: the longitude, and a day more or less
+// where the database keeps the calendar of the date line's other side.
+std::string meanTimeSource(const BirthRecord& record) {
+  const double longitudeHours = record.longitudeEast / 15.0;
+  const double days = std::round((record.timeZoneHours - longitudeHours) / 24.0);
+  if (days == 0) return " from the longitude";
+  return days > 0 ? ", the longitude's plus a day" : ", the longitude's less a day";
+}
+
 // What a local time that is no ordinary one of the zone means for the chart.
 std::string clockNote(places::ClockCase clockCase, const BirthRecord& record) {
   switch (clockCase) {
     case places::ClockCase::kLocalMeanTime:
       return noteLine("Before standard time there: local mean time " +
-                      signedHoursText(record.timeZoneHours) + " from the longitude");
+                      signedHoursText(record.timeZoneHours) + meanTimeSource(record));
     case places::ClockCase::kSkipped:
       return noteLine("The clocks skipped " + record.timeText +
                       " there: " + std::string(places::kClockChangeRule.skippedNote));
