@@ -121,6 +121,7 @@ class Terminal:
         self._env.pop("TMUX", None)
         self._env["LC_ALL"] = "C.UTF-8"  # tmux reads and writes the pane as UTF-8
         self._started = False
+        self._launched = False  # velorin runs under the launcher, which records its end
 
     # -- life cycle ---------------------------------------------------------
 
@@ -134,6 +135,13 @@ class Terminal:
         if self._started:
             self.tmux("kill-server", check=False)
             self._started = False
+            # The launcher outlives the pane to record how velorin ended: the
+            # folder goes once it has, or the record would outlive the folder.
+            if self._launched:
+                try:
+                    self._wait_for_file("result", 5.0)
+                except Timeout:
+                    pass
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def tmux(self, *args, check=True):
@@ -185,6 +193,7 @@ class Terminal:
         with open(self.path("plan.json"), "w", encoding="utf-8") as out:
             json.dump(plan, out)
         self._new_session([PYTHON, LAUNCHER, self.path("plan.json")], {})
+        self._launched = True
         self.wait_for(lambda rows: rows[0].rstrip() != "", timeout=5, settle=False)
         return self
 

@@ -73,7 +73,8 @@ ZONE_CASES = [
 class ZoneData(unittest.TestCase):
     def setUp(self):
         self.term = Terminal()
-        self.addCleanup(self.term.close)
+        # the terminal of the moment: a case may have made a new one
+        self.addCleanup(lambda: self.term.close())
 
     def zones_folder(self, damage):
         folder = tempfile.mkdtemp(prefix="velorin-zones-")
