@@ -56,6 +56,23 @@ class Names(unittest.TestCase):
         self.term = Terminal()
         self.addCleanup(self.term.close)
 
+    def assert_confirming(self, shown, notes):
+        """The form filled in as shown, asking "Data correct", with the notes
+        below its hint line; returns that screen."""
+        confirm = form_screen(shown, asking=11)
+        for row, note in enumerate(notes, start=19):
+            confirm[row - 1] = note.ljust(80)
+        self.assertEqual(self.term.wait_for(lambda rows: rows == confirm), confirm)
+        self.assertEqual(self.term.cursor(), form_cursor(field=11))
+        return confirm
+
+    def printed_lines(self):
+        """The data confirmed: the lines the printer took, once the report is done."""
+        self.term.send(ENTER)
+        self.term.wait_for(at_closing_prompt)
+        with open(self.term.path("printer.txt"), "rb") as paper:
+            return paper.read().decode("utf-8").split("\r\n")
+
     def test_a_zone_as_a_place_and_a_place_without_coordinates_are_shown_and_printed(self):
         term = self.term
         term.start(config()["printers"]["file"]["binary"])
@@ -72,17 +89,10 @@ class Names(unittest.TestCase):
         self.assertEqual(term.cursor(), form_cursor(field=4))
 
         fill_form(term, ANSWERS[3:])
-        confirm = form_screen(SHOWN, asking=11)
-        for row, note in enumerate(NOTES, start=19):
-            confirm[row - 1] = note.ljust(80)
-        self.assertEqual(term.wait_for(lambda rows: rows == confirm), confirm)
+        confirm = self.assert_confirming(SHOWN, NOTES)
         self.assertEqual(confirm[17], HINTS[11].ljust(80))
-        self.assertEqual(term.cursor(), form_cursor(field=11))
 
-        term.send(ENTER)
-        term.wait_for(at_closing_prompt)
-        with open(term.path("printer.txt"), "rb") as paper:
-            lines = paper.read().decode("utf-8").split("\r\n")
+        lines = self.printed_lines()
         start = lines.index("Input")
         self.assertEqual(lines[start:start + 13 + len(NOTES)], [
             "Input",
@@ -115,12 +125,11 @@ class Names(unittest.TestCase):
         term.start(config()["printers"]["file"]["binary"])
         term.wait_for(lambda rows: rows == form_screen())
         fill_form(term, answers)
-        confirm = form_screen(shown, asking=11)
-        confirm[18] = "Zone Europe/London (BST): timezone 0.00, daylight saving 1.00".ljust(80)
-        confirm[19] = "Place London, England, United Kingdom: 51.31 N, typed 1.00 E".ljust(80)
-        confirm[20] = "1 of 2 named London: add a state or country".ljust(80)
-        self.assertEqual(term.wait_for(lambda rows: rows == confirm), confirm)
-        self.assertEqual(term.cursor(), form_cursor(field=11))
+        self.assert_confirming(shown, [
+            "Zone Europe/London (BST): timezone 0.00, daylight saving 1.00",
+            "Place London, England, United Kingdom: 51.31 N, typed 1.00 E",
+            "1 of 2 named London: add a state or country",
+        ])
 
     def test_a_town_as_the_place_with_the_zone_left_empty_brings_its_zone(self):
         # Paris, Texas on 3 April 1962: Chicago's standard time, -6, rather
@@ -139,16 +148,9 @@ class Names(unittest.TestCase):
         term.start(config()["printers"]["file"]["binary"])
         term.wait_for(lambda rows: rows == form_screen())
         fill_form(term, answers)
-        confirm = form_screen(shown, asking=11)
-        for row, note in enumerate(notes, start=19):
-            confirm[row - 1] = note.ljust(80)
-        self.assertEqual(term.wait_for(lambda rows: rows == confirm), confirm)
-        self.assertEqual(term.cursor(), form_cursor(field=11))
+        self.assert_confirming(shown, notes)
 
-        term.send(ENTER)
-        term.wait_for(at_closing_prompt)
-        with open(term.path("printer.txt"), "rb") as paper:
-            lines = paper.read().decode("utf-8").split("\r\n")
+        lines = self.printed_lines()
         start = lines.index("Input")
         self.assertEqual(lines[start:start + 13 + len(notes)], [
             "Input",
